@@ -1,0 +1,89 @@
+/*
+ * The link to the box: vorbereitung opens and probes the port, the two
+ * exchanges carry every later command. A frame and its reply live in static
+ * buffers, so no exchange allocates.
+ */
+#include "driver_exports.h"
+#include "config_lookup.h"
+#include "host_message.h"
+#include "link_state.h"
+#include "protocol.h"
+
+namespace {
+
+const char start_failed[] = "Problem beim Start von comZendro v1.3";
+const char start_succeeded[] =
+    "Treiber f\xFCr das serielle Morvane Interface erfolgreich geladen \r\n"
+    "comZendro.DLL v1.3\r\n"
+    "Alle Ausg\xE4nge sind ausgeschaltet.";
+
+uint32_t exchange(frame_kind kind, int32_t channel)
+{
+    if (link_state.port_handle == no_port)
+        return NO_REPLY;
+    static uint8_t request[longest_request];
+    static uint8_t reply[longest_reply];
+    const size_t request_size = build_request(kind, channel, link_state.output_word, request);
+    const size_t count = port_exchange(link_state.port_handle, request, request_size, reply, reply_length(kind));
+    return decode_reply(kind, reply, count);
+}
+
+/* The port name as the box's users write it, made upper case and cut to
+   four characters: "com2" opens COM2, "COM12" opens COM1. */
+void set_port_name(const char* name)
+{
+    size_t i = 0;
+    for (; i < 4 && name[i] != '\0'; ++i) {
+        const char c = name[i];
+        link_state.port_name[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    link_state.port_name[i] = '\0';
+}
+
+}
+
+uint32_t exchange_digital(void)
+{
+    return exchange(digital_frame(link_state.slave_mode), 0);
+}
+
+uint32_t exchange_analog(int32_t channel)
+{
+    return exchange(analog_frame(link_state.slave_mode), channel);
+}
+
+/*
+ * vorbereitung (@1)
+ *   in:  nothing
+ *   out: nothing
+ * Reads the port from the configuration, opens and sets it up, switches all
+ * outputs off with one digital exchange and tells the user whether the box
+ * answered.
+ */
+extern "C" HOST_CALL void vorbereitung(void)
+{
+    static char name[setting_buffer_size];
+    if (!read_driver_setting("Port", "Name", "COM1", name))
+        return;   /* the user has been told why */
+    set_port_name(name);
+
+    /* A port that cannot be opened (absent, held by another program) is no
+       error the user hears about: the commands then get no reply. */
+    const port_t port = port_open(link_state.port_name);
+    if (port == no_port)
+        return;
+    /* only one port is held: one opened by an earlier call is given up */
+    if (link_state.port_handle != no_port && link_state.port_handle != port)
+        port_close(link_state.port_handle);
+    link_state.port_handle = port;
+    link_state.output_word = 0;
+
+    /* any answer at all counts: the box is not identified further */
+    if (exchange_digital() == NO_REPLY) {
+        port_close(link_state.port_handle);
+        link_state.port_handle = no_port;
+        show_host_message(start_failed);
+        return;
+    }
+    show_host_message(start_succeeded);
+}

@@ -1,0 +1,27 @@
+/*
+ * The serial driver's process-wide state. It lives from the library's load
+ * to its unload; the host calls one command at a time, so it takes no lock.
+ */
+#ifndef LINK_STATE_H
+#define LINK_STATE_H
+
+#include <stdint.h>
+
+#include "port.h"
+
+struct link_state_t {
+    port_t port_handle;    /* the prepared port, or no_port */
+    int32_t slave_mode;    /* 1 master box alone, otherwise master plus slave */
+    uint32_t output_word;  /* two bits per motor, carried by every frame */
+    char port_name[5];     /* at most four characters, upper case */
+};
+
+extern link_state_t link_state;
+
+/* The two exchanges every command talks to the box through. Each sends one
+   request carrying the whole output word and reads one reply; NO_REPLY when
+   no port is open or the whole reply did not arrive. */
+uint32_t exchange_digital(void);
+uint32_t exchange_analog(int32_t channel);
+
+#endif

@@ -1,0 +1,159 @@
+/*
+ * The host's list texts against the list model.
+ *
+ * The input up to its first zero byte is the text. It is decoded twice:
+ * - from a heap block of exactly its size with the zero as the last byte,
+ *   so AddressSanitizer reports any read past the zero;
+ * - through number_or_list from a read-only page in the low 2 GB that ends
+ *   at the zero, followed by an inaccessible page: the host's text may not
+ *   be written even for a moment, and its address must survive the trip
+ *   through the 32-bit argument.
+ * At every action and after the call the text must be as it was. The
+ * first two input bytes also pick a number from -32767 to 32768, which
+ * must come through as it is.
+ */
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "list_model.h"
+#include "number_or_list.h"
+
+namespace {
+
+struct observer {
+    const char* text;           /* as the decoder sees it */
+    const std::string* guard;   /* as it was before the call */
+    std::vector<int32_t> values;
+};
+
+void fail(const char* what, const std::string& text)
+{
+    fprintf(stderr, "list decoding: %s for the text (%zu bytes):", what, text.size());
+    for (const char c : text)
+        fprintf(stderr, " %02X", static_cast<unsigned char>(c));
+    fprintf(stderr, "\n");
+    abort();
+}
+
+void record(int32_t value, void* context)
+{
+    observer* const o = static_cast<observer*>(context);
+    if (memcmp(o->text, o->guard->c_str(), o->guard->size() + 1) != 0)
+        fail("text changed while an item is acted on", *o->guard);
+    o->values.push_back(value);
+}
+
+const char* outcome_name(argument_outcome outcome)
+{
+    switch (outcome) {
+    case single_number: return "single_number";
+    case list_complete: return "list_complete";
+    case list_stopped:  return "list_stopped";
+    case not_a_list:    return "not_a_list";
+    }
+    return "(no outcome)";
+}
+
+void check(const observer& o, argument_outcome outcome, const model_list& expected, const char* how)
+{
+    if (outcome != expected.outcome || o.values != expected.values) {
+        fprintf(stderr, "%s: outcome %s, model %s; values", how, outcome_name(outcome),
+                outcome_name(expected.outcome));
+        for (const int32_t v : o.values)
+            fprintf(stderr, " %d", v);
+        fprintf(stderr, "; model");
+        for (const int32_t v : expected.values)
+            fprintf(stderr, " %d", v);
+        fprintf(stderr, "\n");
+        fail("decoding differs from the model", *o.guard);
+    }
+    if (memcmp(o.text, o.guard->c_str(), o.guard->size() + 1) != 0)
+        fail("text changed by the call", *o.guard);
+}
+
+/* A read-only stretch of the low 2 GB whose end touches a page that may
+   not be touched at all. */
+struct low_region {
+    char* start = nullptr;
+    size_t size = 0;
+};
+
+low_region make_low_region()
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    low_region r;
+    r.size = 16 * page;
+    void* const p = mmap(nullptr, r.size + page, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    if (p == MAP_FAILED) {
+        perror("mmap");
+        abort();
+    }
+    r.start = static_cast<char*>(p);
+    if (mprotect(r.start + r.size, page, PROT_NONE) != 0) {
+        perror("mprotect");
+        abort();
+    }
+    return r;
+}
+
+void set_access(const low_region& r, int access)
+{
+    if (mprotect(r.start, r.size, access) != 0) {
+        perror("mprotect");
+        abort();
+    }
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const size_t length = strnlen(reinterpret_cast<const char*>(data), size);
+    const std::string guard(reinterpret_cast<const char*>(data), length);
+    const model_list expected = model_list_text(guard);
+
+    {
+        std::unique_ptr<char[]> heap(new char[length + 1]);
+        memcpy(heap.get(), guard.c_str(), length + 1);
+        observer o{heap.get(), &guard, {}};
+        const argument_outcome outcome = decode_list_text(heap.get(), record, &o);
+        check(o, outcome, expected, "decode_list_text");
+    }
+
+    static const low_region region = make_low_region();
+    if (length + 1 <= region.size) {
+        char* const text = region.start + region.size - (length + 1);
+        memcpy(text, guard.c_str(), length + 1);
+        set_access(region, PROT_READ);
+        const uintptr_t address = reinterpret_cast<uintptr_t>(text);
+        if (address > 32768 && address <= 0x7FFFFFFF) {
+            observer o{text, &guard, {}};
+            const argument_outcome outcome = number_or_list(static_cast<int32_t>(address), record, &o);
+            check(o, outcome, expected, "number_or_list with a text address");
+        }
+        set_access(region, PROT_READ | PROT_WRITE);
+    }
+
+    if (size >= 2) {
+        /* 65536 patterns, 65536 numbers: -32767 .. 32768 */
+        const int32_t raw = static_cast<int32_t>(data[0] | (data[1] << 8)) - 32767;
+        const std::string no_text;
+        observer o{"", &no_text, {}};
+        const argument_outcome outcome = number_or_list(raw, record, &o);
+        if (outcome != single_number || o.values.size() != 1 || o.values[0] != raw) {
+            fprintf(stderr, "number_or_list(%d): outcome %s, %zu values\n", raw, outcome_name(outcome),
+                    o.values.size());
+            abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,77 @@
+/*
+ * What every test of comZendro.dll starts from: the simulated box on COM5
+ * (steered over COM6), the host's registry value and comZendro.INI pointing
+ * the driver at it, the driver freshly loaded as the host loads it, and
+ * every message box caught. Each call goes through the host-like caller, so
+ * a breach of the register contract fails the test that made it.
+ */
+#ifndef SERIAL_FIXTURE_H
+#define SERIAL_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_call.h"
+#include "host_setup.h"
+#include "message_catcher.h"
+#include "sim_client.h"
+
+const char success_text[] =
+    "Treiber f\xFCr das serielle Morvane Interface erfolgreich geladen \r\n"
+    "comZendro.DLL v1.3\r\n"
+    "Alle Ausg\xE4nge sind ausgeschaltet.";
+const char failure_text[] = "Problem beim Start von comZendro v1.3";
+
+class serial_test : public testing::Test {
+protected:
+    driver_library drv;
+    message_catcher boxes;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim_open("COM6")) << "box simulator not reachable on COM6";
+        ASSERT_TRUE(sim_reset());
+        use_port("COM5", "1");
+        ASSERT_TRUE(drv.load("comZendro.dll"));
+    }
+
+    void TearDown() override
+    {
+        std::string all;
+        for (const std::string& v : drv.violations)
+            all += v + "\n";
+        EXPECT_TRUE(drv.violations.empty()) << all;
+        drv.unload();
+        sim_close();
+    }
+
+    /* vorbereitung against the simulated box, then a clean record */
+    void prepare(const char* slave = "1")
+    {
+        use_port("COM5", slave);
+        drv.vorbereitung();
+        ASSERT_EQ(boxes.messages.size(), 1u) << describe_messages();
+        ASSERT_EQ(boxes.messages[0].text, success_text);
+        boxes.messages.clear();
+        sim_clear();
+    }
+
+    std::string describe_messages() const
+    {
+        std::string all;
+        for (const caught_message& m : boxes.messages)
+            all += "[" + m.caption + "] " + m.text + "\n";
+        return all;
+    }
+
+    static std::vector<std::string> frames()
+    {
+        std::vector<std::string> f;
+        EXPECT_TRUE(sim_frames(f));
+        return f;
+    }
+};
+
+#endif

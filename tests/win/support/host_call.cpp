@@ -1,0 +1,85 @@
+/*
+ * The host-like caller of the driver exports; see host_call.h.
+ */
+#include "host_call.h"
+
+#include <stdio.h>
+#include <string.h>
+
+const char* const export_names[13] = {
+    nullptr, "vorbereitung", "einschalten", "ausschalten", "allesaus", "motor", "ausgangzustand",
+    "schalter", "sensor", "poti", "pause", "lpt", "gib_fehler",
+};
+
+bool driver_library::load(const char* path)
+{
+    unload();
+    module = LoadLibraryA(path);
+    if (!module)
+        return false;
+    for (int i = 1; i <= 12; ++i) {
+        exports[i] = reinterpret_cast<void*>(GetProcAddress(module, export_names[i]));
+        if (!exports[i])
+            return false;
+    }
+    return true;
+}
+
+void driver_library::unload()
+{
+    if (module)
+        FreeLibrary(module);
+    module = nullptr;
+    memset(exports, 0, sizeof exports);
+}
+
+uint32_t driver_library::run(host_call_frame& frame, const char* what)
+{
+    frame.control_word = control_word;
+    const uint32_t result = host_call_thunk(&frame);
+    char text[160];
+    if (frame.ebx_out != 0xB0B0B0B1 || frame.esi_out != 0x51515151 || frame.edi_out != 0xD1D1D1D1 ||
+        frame.ebp_out != 0xE8E8E8E8) {
+        snprintf(text, sizeof text, "%s: callee-saved register changed", what);
+        violations.push_back(text);
+    }
+    if (frame.esp_delta != 0) {
+        snprintf(text, sizeof text, "%s: stack pointer moved by %d", what, static_cast<int>(frame.esp_delta));
+        violations.push_back(text);
+    }
+    /* TOP (bits 11-13) and the tag word: the x87 stack as it was found;
+       bits 0-5 and 7: no floating-point exception raised */
+    if ((frame.sw_after & 0x38BF) != (frame.sw_before & 0x38BF) || frame.tag_after != frame.tag_before) {
+        snprintf(text, sizeof text, "%s: x87 state changed, status %04X -> %04X, tags %04X -> %04X", what,
+                 static_cast<unsigned>(frame.sw_before), static_cast<unsigned>(frame.sw_after),
+                 static_cast<unsigned>(frame.tag_before), static_cast<unsigned>(frame.tag_after));
+        violations.push_back(text);
+    }
+    return result;
+}
+
+uint32_t driver_library::call(int ordinal, uint32_t eax, uint32_t edx)
+{
+    host_call_frame frame = {};
+    frame.fn = exports[ordinal];
+    frame.eax_in = eax;
+    frame.edx_in = edx;
+    return run(frame, export_names[ordinal]);
+}
+
+void driver_library::call_pause_bits(uint64_t bits)
+{
+    host_call_frame frame = {};
+    frame.fn = exports[10];
+    frame.push_double = 1;
+    frame.lo = static_cast<uint32_t>(bits);
+    frame.hi = static_cast<uint32_t>(bits >> 32);
+    run(frame, "pause");
+}
+
+void driver_library::call_pause(double tenths)
+{
+    uint64_t bits;
+    memcpy(&bits, &tenths, sizeof bits);
+    call_pause_bits(bits);
+}

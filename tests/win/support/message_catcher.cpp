@@ -1,0 +1,62 @@
+#include "message_catcher.h"
+
+#include <string.h>
+
+#include <windows.h>
+
+namespace {
+
+HHOOK hook;
+message_catcher* active;
+
+bool visible_item(HWND box, int id)
+{
+    HWND item = GetDlgItem(box, id);
+    return item && IsWindowVisible(item);
+}
+
+bool is_dialog(HWND window)
+{
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof name);
+    return strcmp(name, "#32770") == 0;
+}
+
+LRESULT CALLBACK on_cbt(int code, WPARAM wparam, LPARAM lparam)
+{
+    HWND box = reinterpret_cast<HWND>(wparam);
+    /* a box can be activated more than once before our OK reaches it */
+    if (code == HCBT_ACTIVATE && active && is_dialog(box) && !GetPropA(box, "message_caught")) {
+        SetPropA(box, "message_caught", reinterpret_cast<HANDLE>(1));
+        char buffer[1024];
+        caught_message m;
+        GetWindowTextA(box, buffer, sizeof buffer);
+        m.caption = buffer;
+        buffer[0] = '\0';
+        GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
+        m.text = buffer;
+        m.has_owner = GetWindow(box, GW_OWNER) != nullptr;
+        m.ok_only = visible_item(box, IDOK) && !visible_item(box, IDCANCEL) && !visible_item(box, IDYES) &&
+                    !visible_item(box, IDNO) && !visible_item(box, IDABORT) && !visible_item(box, IDRETRY) &&
+                    !visible_item(box, IDIGNORE);
+        /* the icon's static control: 0x14 on Windows, stc1 (0x440) in Wine */
+        m.has_icon = visible_item(box, 0x14) || visible_item(box, 0x440);
+        active->messages.push_back(m);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+    return CallNextHookEx(hook, code, wparam, lparam);
+}
+
+}
+
+message_catcher::message_catcher()
+{
+    active = this;
+    hook = SetWindowsHookExA(WH_CBT, on_cbt, nullptr, GetCurrentThreadId());
+}
+
+message_catcher::~message_catcher()
+{
+    UnhookWindowsHookEx(hook);
+    active = nullptr;
+}

@@ -1,0 +1,49 @@
+/*
+ * The Windows end of the box simulator's control channel: a second COM
+ * port (COM6 in the test prefix) on which a test program sets the box's
+ * inputs, analog values and faults, and reads back the request frames the
+ * driver sent. One command line out, one answer line back; every answer
+ * starts "ok" or "err <reason>". Plain C++, no test framework, so tests and
+ * tools can both link it.
+ */
+#ifndef SIM_CLIENT_H
+#define SIM_CLIENT_H
+
+#include <stddef.h>
+
+#include <string>
+#include <vector>
+
+/* open the control port, e.g. "COM6"; closes an earlier one first */
+bool sim_open(const char* com_name);
+void sim_close();
+
+/* send one command line (without its newline) and wait up to about 2 s for
+   the answer, copied into answer (may be null); true if it starts "ok" */
+bool sim_command(const char* line, char* answer, size_t size);
+
+/* the box as the simulator was started: no frames, inputs and analog 0,
+   no fault, outputs 0; also drops bytes still queued on the line */
+bool sim_reset();
+bool sim_clear();                           /* the record only */
+bool sim_inputs(unsigned word);             /* bit n-1 = input n */
+bool sim_analog(int channel, unsigned value);   /* 0-65535 */
+bool sim_slave(bool attached);
+
+/* the plan after "fault": "none", "silent N", "partial K N", "late MS N",
+   "garbage HEX N"; N frames, 0 = until "none" */
+bool sim_fault(const char* plan);
+
+bool sim_send(const char* hex);             /* unasked bytes on the line now */
+bool sim_hangup();                          /* pull the cable */
+bool sim_line_up();                         /* a fresh line behind the same port */
+
+/* every recorded request, oldest first, as upper-case hex ("C22181") */
+bool sim_frames(std::vector<std::string>& frames);
+
+/* -1 when the simulator did not answer */
+long sim_count();                           /* requests recorded */
+long sim_outputs();                         /* latest output word */
+long sim_stray();                           /* bytes dropped outside a frame */
+
+#endif

@@ -1,0 +1,233 @@
+/*
+ * The USB driver's pause: a busy wait on the tick counter that Escape cuts
+ * short and that leaves the interface alone. Real time is only checked from
+ * below; how long a wait lasts is checked exactly on a fake tick counter
+ * patched into the driver's import of GetTickCount, which also lets a wait
+ * run across the wrap of the counter. All calls run under the control word
+ * of a Delphi host, so an FPU trap on an odd argument would show.
+ */
+#include <string.h>
+
+#include <gtest/gtest.h>
+
+#include "import_patch.h"
+#include "recording_double.h"
+
+namespace {
+
+uint64_t bits_of(double value)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+const uint64_t positive_infinity = 0x7FF0000000000000ull;
+const uint64_t negative_infinity = 0xFFF0000000000000ull;
+const uint64_t quiet_nan = 0x7FF8000000000000ull;
+const uint64_t signalling_nan = 0x7FF0000000000001ull;
+const uint64_t negative_nan = 0xFFF8000000000000ull;
+const uint64_t smallest_denormal = 0x0000000000000001ull;
+const uint64_t largest_double = 0x7FEFFFFFFFFFFFFFull;
+
+void press_escape()
+{
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof keys[0]);
+}
+
+/* Escape up, and the "pressed since the last query" bit used up, so that
+   no earlier key event ends a wait. */
+void forget_escape()
+{
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    for (int i = 0; i < 3; ++i)
+        GetAsyncKeyState(VK_ESCAPE);
+}
+
+/* Presses Escape if the wait it guards has not ended after limit_ms, so
+   that a wait that would never end fails the test instead of hanging it. */
+class escape_watchdog {
+public:
+    explicit escape_watchdog(DWORD limit_ms) : limit(limit_ms)
+    {
+        done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread = CreateThread(nullptr, 0, run, this, 0, nullptr);
+    }
+    ~escape_watchdog()
+    {
+        SetEvent(done);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        CloseHandle(done);
+        forget_escape();
+    }
+    bool fired() const { return pressed; }
+
+private:
+    static DWORD WINAPI run(void* self)
+    {
+        auto* w = static_cast<escape_watchdog*>(self);
+        if (WaitForSingleObject(w->done, w->limit) == WAIT_TIMEOUT) {
+            w->pressed = true;
+            press_escape();
+        }
+        return 0;
+    }
+    DWORD limit;
+    HANDLE done;
+    HANDLE thread;
+    volatile bool pressed = false;
+};
+
+const DWORD watchdog_ms = 20000;
+
+class usb_pause : public usb_driver_test {
+protected:
+    void SetUp() override
+    {
+        usb_driver_test::SetUp();
+        driver.control_word = delphi_control_word;
+        forget_escape();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(vendor.calls().empty()) << "pause made a vendor call";
+        usb_driver_test::TearDown();
+    }
+
+    /* real milliseconds that the pause lasted */
+    DWORD timed_pause(uint64_t bits)
+    {
+        escape_watchdog watchdog(watchdog_ms);
+        const DWORD start = GetTickCount();
+        driver.call_pause_bits(bits);
+        const DWORD elapsed = GetTickCount() - start;
+        EXPECT_FALSE(watchdog.fired()) << "the wait did not end by itself";
+        return elapsed;
+    }
+};
+
+/* ---- on the real clock, from below only ---- */
+
+struct real_case {
+    double tenths;
+    DWORD more_than_ms;
+};
+
+const real_case real_cases[] = {
+    {0.0, 0},       /* ends at the next tick, not before */
+    {2.5, 200},     /* half to even: 2 */
+    {3.5, 400},     /* half to even: 4 */
+};
+
+TEST_F(usb_pause, waits_at_least_its_time)
+{
+    for (const real_case& c : real_cases) {
+        SCOPED_TRACE(c.tenths);
+        EXPECT_GT(timed_pause(bits_of(c.tenths)), c.more_than_ms);
+    }
+}
+
+/* ---- exactly, on a fake tick counter ---- */
+
+DWORD fake_next;
+DWORD fake_step;
+DWORD fake_first;
+DWORD fake_last;
+int fake_reads;
+
+DWORD WINAPI fake_tick_count()
+{
+    fake_last = fake_next;
+    if (fake_reads++ == 0)
+        fake_first = fake_last;
+    fake_next += fake_step;
+    return fake_last;
+}
+
+struct tick_case {
+    const char* name;
+    uint64_t bits;
+    DWORD start;        /* the fake counter's first value */
+    DWORD step;         /* its advance per read */
+    DWORD elapsed;      /* fake ticks from start to the read that ended the wait */
+};
+
+/* A wait ends at the first read at which more than its bound has passed,
+   so with a step of 1 it lasts bound + 1 ticks. The longest bound,
+   0xFFFFFFFE, is seen with a step of a third of the counter: the third
+   read is the first beyond it. */
+const tick_case tick_cases[] = {
+    {"0", bits_of(0.0), 1000, 1, 1},
+    {"0.4 rounds to 0", bits_of(0.4), 1000, 1, 1},
+    {"0.5 rounds to 0", bits_of(0.5), 1000, 1, 1},
+    {"0.6 rounds to 1", bits_of(0.6), 1000, 1, 101},
+    {"1", bits_of(1.0), 1000, 1, 101},
+    {"1.5 rounds to 2", bits_of(1.5), 1000, 1, 201},
+    {"2.5 rounds to 2", bits_of(2.5), 1000, 1, 201},
+    {"3.5 rounds to 4", bits_of(3.5), 1000, 1, 401},
+    {"2.5 across the wrap", bits_of(2.5), 0xFFFFFFFFu - 100, 1, 201},
+    {"3.5 across the wrap", bits_of(3.5), 0xFFFFFFFFu - 100, 1, 401},
+    {"10 from the top", bits_of(10.0), 0xFFFFFFFFu, 1, 1001},
+    {"-0", bits_of(-0.0), 1000, 1, 1},
+    {"-0.4", bits_of(-0.4), 1000, 1, 1},
+    {"-1", bits_of(-1.0), 1000, 1, 1},
+    {"-1e300", bits_of(-1e300), 1000, 1, 1},
+    {"-infinity", negative_infinity, 1000, 1, 1},
+    {"quiet NaN", quiet_nan, 1000, 1, 1},
+    {"signalling NaN", signalling_nan, 1000, 1, 1},
+    {"negative NaN", negative_nan, 1000, 1, 1},
+    {"smallest denormal", smallest_denormal, 1000, 1, 1},
+    {"42949672.9 beyond 32 bits of ms", bits_of(42949672.9), 7, 0x55555555u, 0xFFFFFFFFu},
+    {"1e300", bits_of(1e300), 7, 0x55555555u, 0xFFFFFFFFu},
+    {"largest double", largest_double, 7, 0x55555555u, 0xFFFFFFFFu},
+    {"+infinity", positive_infinity, 7, 0x55555555u, 0xFFFFFFFFu},
+};
+
+TEST_F(usb_pause, lasts_its_bound_in_ticks)
+{
+    void* real = patch_import(driver.module, "KERNEL32.dll", "GetTickCount",
+                              reinterpret_cast<void*>(fake_tick_count));
+    ASSERT_NE(real, nullptr) << "the driver does not import GetTickCount";
+    for (const tick_case& c : tick_cases) {
+        SCOPED_TRACE(c.name);
+        fake_next = c.start;
+        fake_step = c.step;
+        fake_reads = 0;
+        escape_watchdog watchdog(watchdog_ms);
+        driver.call_pause_bits(c.bits);
+        EXPECT_FALSE(watchdog.fired()) << "the wait did not end by itself";
+        EXPECT_EQ(fake_first, c.start);
+        EXPECT_EQ(fake_last - fake_first, c.elapsed);
+    }
+    patch_import(driver.module, "KERNEL32.dll", "GetTickCount", real);
+}
+
+/* ---- Escape ---- */
+
+const uint64_t ten_minutes = bits_of(6000.0);
+
+TEST_F(usb_pause, ends_at_once_while_escape_is_held_down)
+{
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    const DWORD elapsed = timed_pause(ten_minutes);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_LT(elapsed, 10000u);
+}
+
+TEST_F(usb_pause, ends_at_once_after_an_escape_press_not_yet_seen)
+{
+    const uint64_t waits[] = {ten_minutes, bits_of(1e300), positive_infinity};
+    for (uint64_t bits : waits) {
+        SCOPED_TRACE(testing::Message() << std::hex << bits);
+        press_escape();
+        EXPECT_LT(timed_pause(bits), 10000u);
+        forget_escape();
+    }
+}
+
+}

@@ -1,0 +1,32 @@
+// A pseudo-terminal pair standing in for a serial cable. The simulator works
+// the master end; the slave end is what Wine opens as a COM port, reached
+// through a symlink (e.g. dosdevices/com5). The simulator holds the slave
+// end open as well, so that the driver closing its port does not hang the
+// line up for the next one who opens it.
+#pragma once
+
+#include <string>
+
+struct pty_line {
+    int master = -1;
+    int slave = -1;
+    std::string slave_path;
+    std::string link;
+};
+
+// Opens a fresh pair in raw mode and points link at its slave, replacing an
+// older symlink there (a file that is not a symlink is left alone: false).
+bool pty_open(pty_line& line, const std::string& link, std::string& error);
+
+// Closes both ends, as when the cable is pulled. The link stays behind,
+// pointing at a device that no longer answers.
+void pty_hang_up(pty_line& line);
+
+// Drops what is queued either way, so one test's leftovers do not become the
+// start of the next test's reply.
+void pty_flush(const pty_line& line);
+
+// Closes both ends and removes the link if it still points at this line.
+void pty_shut(pty_line& line);
+
+bool pty_is_up(const pty_line& line);
