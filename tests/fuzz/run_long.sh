@@ -53,11 +53,11 @@ printf '%-22s %14s %8s %9s\n' target executions corpus findings
 for t in "${targets[@]}"; do
     work=$build/long/$t
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)
-    corpus=$(grep -o 'corp: [0-9]*' "$work/log" | tail -1 | cut -d' ' -f2)
+    corpus=$( (grep -o 'corp: [0-9]*' "$work/log" || true) | tail -1 | cut -d' ' -f2)
     findings=$(find "$work/findings" -newer "$stamp" -type f \
                \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
     # a crash stops the fuzzer before its final statistics
-    [ -z "$runs" ] && runs=$(grep -o '^#[0-9]*' "$work/log" | tail -1 | tr -d '#')
+    [ -n "$runs" ] || runs=$( (grep -o '^#[0-9]*' "$work/log" || true) | tail -1 | tr -d '#')
     printf '%-22s %14s %8s %9s\n' "$t" "${runs:-?}" "${corpus:-?}" "$findings"
     total=$((total + findings))
 done

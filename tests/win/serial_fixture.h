@@ -47,9 +47,11 @@ protected:
         sim_close();
     }
 
-    /* vorbereitung against the simulated box, then a clean record */
+    /* vorbereitung against the simulated box, then a clean record; with the
+       slave setting 2 the simulated slave box is attached too */
     void prepare(const char* slave = "1")
     {
+        sim_slave(std::string(slave) == "2");
         use_port("COM5", slave);
         drv.vorbereitung();
         ASSERT_EQ(boxes.messages.size(), 1u) << describe_messages();

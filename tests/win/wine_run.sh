@@ -2,7 +2,8 @@
 # Runs one Windows program under Wine for CTest, the way the drivers meet
 # the world on a teacher's PC: a prepared prefix with the null graphics
 # driver (message boxes work headless), and the serial box simulator on a
-# pseudo-terminal that Wine sees as COM5, its control channel as COM6.
+# pseudo-terminal that Wine sees as COM5, its control channel as COM6,
+# COM7 as a second name for COM5 and COM8 as a device that is no port.
 #
 #   wine_run.sh PREFIX BOX_SIM program.exe [args...]
 #
@@ -47,6 +48,12 @@ if [ -x "$box_sim" ]; then
         sleep 0.02
     done
 fi
+
+# COM7 is a second name for the same line (a second port the driver can be
+# pointed at); COM8 opens but cannot be set up, like a device that is no
+# serial port.
+ln -sfn com5 "$prefix/dosdevices/com7"
+ln -sfn /dev/null "$prefix/dosdevices/com8"
 
 wine "$@" >"$work/out" 2>&1 </dev/null
 rc=$?

@@ -9,10 +9,12 @@ namespace {
 HHOOK hook;
 message_catcher* active;
 
+/* at activation the box itself may not be shown yet, so look at the
+   item's own style rather than IsWindowVisible */
 bool visible_item(HWND box, int id)
 {
     HWND item = GetDlgItem(box, id);
-    return item && IsWindowVisible(item);
+    return item && (GetWindowLongA(item, GWL_STYLE) & WS_VISIBLE);
 }
 
 bool is_dialog(HWND window)
@@ -20,6 +22,13 @@ bool is_dialog(HWND window)
     char name[16] = "";
     GetClassNameA(window, name, sizeof name);
     return strcmp(name, "#32770") == 0;
+}
+
+/* the icon control may be there without an icon in it */
+bool shows_icon(HWND box, int id)
+{
+    HWND item = GetDlgItem(box, id);
+    return visible_item(box, id) && SendMessageA(item, STM_GETICON, 0, 0) != 0;
 }
 
 LRESULT CALLBACK on_cbt(int code, WPARAM wparam, LPARAM lparam)
@@ -40,7 +49,7 @@ LRESULT CALLBACK on_cbt(int code, WPARAM wparam, LPARAM lparam)
                     !visible_item(box, IDNO) && !visible_item(box, IDABORT) && !visible_item(box, IDRETRY) &&
                     !visible_item(box, IDIGNORE);
         /* the icon's static control: 0x14 on Windows, stc1 (0x440) in Wine */
-        m.has_icon = visible_item(box, 0x14) || visible_item(box, 0x440);
+        m.has_icon = shows_icon(box, 0x14) || shows_icon(box, 0x440);
         active->messages.push_back(m);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
     }

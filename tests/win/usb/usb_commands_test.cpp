@@ -94,6 +94,11 @@ const handle_state handle_states[] = {
     {"after_two_opens", {0x11, 0x22}, 0x22},
 };
 
+void PrintTo(const handle_state& state, std::ostream* out)
+{
+    *out << state.name;
+}
+
 class usb_command : public usb_driver_test, public testing::WithParamInterface<handle_state> {};
 
 TEST_P(usb_command, makes_exactly_its_vendor_call_with_the_current_handle)

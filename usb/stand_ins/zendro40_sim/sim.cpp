@@ -19,21 +19,20 @@
  * direction out of range; nothing changes then). rbGetMotors returns the
  * mask, rbGetAnalog the value, both -1 for a refused handle or channel.
  * rbOpenInterfaceUSB ignores its arguments and returns the handle, or
- * 0xE0000001 (no interface) while ZENDRO40_SIM_ABSENT is set: an unplugged
- * box. Outputs start off when the DLL loads and keep their state over
- * close and open, as a box would while it stays powered.
+ * 0xE0000001 (no interface) while ZENDRO40_SIM_ABSENT is set (non-empty):
+ * an unplugged box. Outputs start off when the DLL loads and keep their
+ * state over close and open, as a box would while it stays powered.
  *
  * The state file: ZENDRO40_SIM_STATE, or zendro40_sim.ini next to this DLL.
  *   [inputs]  1=0 ... 8=0    edited by the person, read at every rbGetInput
  *   [analog]  0=0 1=0        edited by the person, read at every rbGetAnalog
  *   [outputs] 1..8, mask, interface   written here after every change
  * Missing input and analog keys are written as 0 at open, so the person
- * sees what there is to edit. With ZENDRO40_SIM_TRACE set, every call
- * writes one line to stderr.
+ * sees what there is to edit; [outputs] is also written at open and close.
+ * With ZENDRO40_SIM_TRACE set, every call writes one line to stderr.
  */
 #include <stdarg.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <windows.h>

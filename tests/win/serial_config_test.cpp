@@ -1,0 +1,258 @@
+// Where vorbereitung finds its settings: the host's registry value names
+// the driver directory, comZendro.INI there names the port and the slave
+// box. The driver's profile reads are watched through its import table, so
+// the tests see the exact path, section, key, default and size it asks for,
+// while the real registry and the real profile reader of the prefix answer.
+#include "serial_fixture.h"
+
+#include <windows.h>
+
+#include "import_patch.h"
+
+namespace {
+
+struct profile_read {
+    std::string section, key, default_value, path;
+    DWORD size;
+};
+std::vector<profile_read> profile_reads;
+DWORD (WINAPI* real_profile)(LPCSTR, LPCSTR, LPCSTR, LPSTR, DWORD, LPCSTR);
+
+DWORD WINAPI watch_profile(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size, LPCSTR path)
+{
+    profile_reads.push_back({section ? section : "<null>", key ? key : "<null>", def ? def : "<null>",
+                             path ? path : "<null>", size});
+    return real_profile(section, key, def, out, size, path);
+}
+
+// The value changes between the driver's size query and its data read, as
+// when the host rewrites its settings at that moment.
+LONG (WINAPI* real_query)(HKEY, LPCSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+int queries;
+bool vanish_after_size_query;
+
+LONG WINAPI watch_query(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
+{
+    if (++queries == 2 && vanish_after_size_query)
+        delete_driver_value();
+    return real_query(key, name, reserved, type, data, size);
+}
+
+const char windows_ini[] = "C:\\windows\\comZendro.INI";
+
+class config_test : public serial_test {
+protected:
+    void SetUp() override
+    {
+        serial_test::SetUp();
+        profile_reads.clear();
+        queries = 0;
+        vanish_after_size_query = false;
+        DeleteFileA(windows_ini);
+        real_profile = reinterpret_cast<decltype(real_profile)>(
+            patch_import(drv.module, "KERNEL32.dll", "GetPrivateProfileStringA", reinterpret_cast<void*>(watch_profile)));
+        real_query = reinterpret_cast<decltype(real_query)>(
+            patch_import(drv.module, "ADVAPI32.dll", "RegQueryValueExA", reinterpret_cast<void*>(watch_query)));
+        ASSERT_NE(real_profile, nullptr);
+        ASSERT_NE(real_query, nullptr);
+    }
+
+    void TearDown() override
+    {
+        DeleteFileA(windows_ini);
+        serial_test::TearDown();
+    }
+
+    /* the INI path of the lookup, after checking the two reads it makes */
+    std::string ini_path()
+    {
+        if (profile_reads.size() != 2)
+            return "<" + std::to_string(profile_reads.size()) + " profile reads>";
+        const profile_read& name = profile_reads[0];
+        const profile_read& slave = profile_reads[1];
+        EXPECT_EQ(name.section, "Port");
+        EXPECT_EQ(name.key, "Name");
+        EXPECT_EQ(name.default_value, "COM1");
+        EXPECT_EQ(name.size, 2048u);
+        EXPECT_EQ(slave.section, "Konfiguration");
+        EXPECT_EQ(slave.key, "Slave");
+        EXPECT_EQ(slave.default_value, "1");
+        EXPECT_EQ(slave.size, 2048u);
+        EXPECT_EQ(slave.path, name.path);
+        return name.path;
+    }
+
+    std::string probe_frame()
+    {
+        std::vector<std::string> f = frames();
+        return f.size() == 1 ? f[0] : "<" + std::to_string(f.size()) + " frames>";
+    }
+};
+
+TEST_F(config_test, driver_directory_joined_with_the_file_name_as_it_is)
+{
+    const struct {
+        DWORD type;
+        std::string data;   // bytes as stored, with or without a zero
+        std::string path;
+    } cases[] = {
+        {REG_SZ, std::string("C:\\karvi_test") + '\0', "C:\\karvi_test\\comZendro.INI"},
+        {REG_SZ, std::string("C:\\karvi_test\\") + '\0', "C:\\karvi_test\\\\comZendro.INI"},
+        {REG_SZ, "C:\\karvi_test", "C:\\karvi_test\\comZendro.INI"},   // stored without its zero
+        {REG_SZ, std::string("C:\\karvi_test\0junk", 18) + '\0', "C:\\karvi_test\\comZendro.INI"},
+        {REG_EXPAND_SZ, std::string("%WINDIR%\\karvi") + '\0', "%WINDIR%\\karvi\\comZendro.INI"},
+        {REG_SZ, "", "\\comZendro.INI"},
+        {REG_DWORD, "", "\\comZendro.INI"},   // size 0: empty, whatever the type
+    };
+    for (const auto& c : cases) {
+        profile_reads.clear();
+        set_driver_value(c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+        drv.vorbereitung();
+        EXPECT_EQ(ini_path(), c.path) << c.data;
+    }
+}
+
+TEST_F(config_test, key_present_value_absent_reads_from_the_root)
+{
+    delete_driver_value();
+    drv.vorbereitung();
+    EXPECT_EQ(ini_path(), "\\comZendro.INI");
+}
+
+TEST_F(config_test, no_key_reads_the_bare_name_from_the_windows_directory)
+{
+    delete_driver_value();
+    delete_driver_key();
+    HANDLE f = CreateFileA(windows_ini, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const char content[] = "[Port]\r\nName=COM5\r\n[Konfiguration]\r\nSlave=2\r\n";
+    DWORD written;
+    WriteFile(f, content, sizeof content - 1, &written, nullptr);
+    CloseHandle(f);
+
+    drv.vorbereitung();
+    EXPECT_EQ(ini_path(), "comZendro.INI");
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].text, success_text);
+    EXPECT_EQ(probe_frame(), "C20000") << "slave setting read from the Windows directory's file";
+}
+
+TEST_F(config_test, nothing_anywhere_means_com1_and_the_master_alone)
+{
+    delete_driver_value();
+    delete_driver_key();
+    drv.vorbereitung();
+    EXPECT_EQ(ini_path(), "comZendro.INI");
+    // COM1 is not the simulated box: whether Wine has a device behind it
+    // depends on the machine, but it never answers like a box
+    for (const caught_message& m : boxes.messages)
+        EXPECT_EQ(m.text, failure_text);
+    EXPECT_EQ(sim_count(), 0);
+}
+
+TEST_F(config_test, unusable_registry_types_are_reported_and_read_nothing)
+{
+    // first a good lookup with the slave box, so that slave_mode is 2
+    use_port("COM5", "2");
+    drv.vorbereitung();
+    ASSERT_EQ(probe_frame(), "C20000");
+    sim_clear();
+    const DWORD number = 5;
+    const char multi[] = "C:\\karvi_test\0second\0";
+    const struct {
+        DWORD type;
+        const void* data;
+        DWORD size;
+    } cases[] = {
+        {REG_DWORD, &number, sizeof number},
+        {REG_BINARY, "C:\\karvi_test", 13},
+        {REG_MULTI_SZ, multi, sizeof multi},
+    };
+    for (const auto& c : cases) {
+        boxes.messages.clear();
+        profile_reads.clear();
+        set_driver_value(c.type, c.data, c.size);
+        drv.vorbereitung();
+        EXPECT_TRUE(profile_reads.empty()) << "type " << c.type;
+        ASSERT_EQ(boxes.messages.size(), 1u) << "type " << c.type;
+        EXPECT_EQ(boxes.messages[0].caption, "Karvi 2.0");
+        EXPECT_EQ(boxes.messages[0].text, "Ung\xFCltiger Datentyp f\xFCr 'LOGOTreiber'");
+        EXPECT_TRUE(boxes.messages[0].ok_only);
+        EXPECT_FALSE(boxes.messages[0].has_owner);
+        EXPECT_FALSE(boxes.messages[0].has_icon);
+    }
+    // the open link and the slave setting are as they were
+    drv.allesaus();
+    EXPECT_EQ(frames(), std::vector<std::string>{"C20000"});
+}
+
+TEST_F(config_test, a_value_vanishing_after_its_size_was_asked_is_reported)
+{
+    vanish_after_size_query = true;
+    drv.vorbereitung();
+    EXPECT_EQ(queries, 2);
+    EXPECT_TRUE(profile_reads.empty());
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].text, "Konnte Daten f\xFCr 'LOGOTreiber' nicht holen");
+    EXPECT_EQ(boxes.messages[0].caption, "Karvi 2.0");
+    EXPECT_EQ(sim_count(), 0) << "nothing opened";
+}
+
+TEST_F(config_test, slave_setting_chooses_the_frames)
+{
+    const struct {
+        const char* ini_value;
+        const char* probe;
+    } cases[] = {
+        {"2", "C20000"},   {"$02", "C20000"}, {"0x2", "C20000"}, {"4294967298", "C20000"},
+        {"1", "C100"},     {"3", "C100"},     {"-2", "C100"},    {"x2", "C100"},
+        {"2.0", "C100"},   {"", "C100"},      {"\"2 x\"", "C100"},
+    };
+    for (const auto& c : cases) {
+        boxes.messages.clear();
+        sim_clear();
+        use_port("COM5", c.ini_value);
+        drv.vorbereitung();
+        EXPECT_EQ(probe_frame(), c.probe) << "Slave=" << c.ini_value;
+    }
+    // no Slave key at all: the master alone
+    sim_clear();
+    write_ini(test_driver_directory, "[Port]\r\nName=COM5\r\n");
+    drv.vorbereitung();
+    EXPECT_EQ(probe_frame(), "C100");
+}
+
+TEST_F(config_test, port_names_are_cut_to_four_upper_case_characters)
+{
+    const struct {
+        std::string name;
+        bool opens_the_box;
+    } cases[] = {
+        {"com5", true},
+        {"Com5", true},
+        {"COM56", true},                               // COM5 of it
+        {"COM5" + std::string(3000, 'x'), true},       // longer than the 2047 the lookup delivers
+        {"COM9", false},
+        {"", false},                                   // present but empty: not the default COM1
+    };
+    for (const auto& c : cases) {
+        boxes.messages.clear();
+        sim_clear();
+        write_ini(test_driver_directory, "[Port]\r\nName=" + c.name + "\r\n");
+        drv.vorbereitung();
+        EXPECT_EQ(boxes.messages.size(), c.opens_the_box ? 1u : 0u) << c.name.substr(0, 10);
+        EXPECT_EQ(sim_count(), c.opens_the_box ? 1 : 0) << c.name.substr(0, 10);
+    }
+}
+
+TEST_F(config_test, an_edited_file_takes_effect_at_the_next_vorbereitung)
+{
+    use_port("COM5", "1");
+    drv.vorbereitung();
+    EXPECT_EQ(probe_frame(), "C100");
+    sim_clear();
+    use_port("COM5", "2");
+    drv.vorbereitung();
+    EXPECT_EQ(probe_frame(), "C20000");
+}
+
+}
