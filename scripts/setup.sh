@@ -1,0 +1,26 @@
+#!/bin/bash
+# Installs what building and testing the drivers needs on a Debian 12
+# machine: the mingw-w64 i686 cross compiler, Wine with its 32-bit part,
+# CMake, GoogleTest (as sources for the Windows build, as a library for the
+# native one), Google Benchmark, and clang with its sanitizer and fuzzer
+# runtime. Run as root it installs what is missing; it does nothing when
+# everything is there. Not root: it only says what is missing.
+set -eu
+
+packages="cmake make g++ g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386
+          googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev procps"
+
+missing=
+for p in $packages; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" != 0 ]; then
+    echo "missing packages:$missing (run this script as root to install them)" >&2
+    exit 1
+fi
+echo "installing:$missing"
+dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+apt-get update -q
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
