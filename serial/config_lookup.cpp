@@ -110,8 +110,6 @@ bool read_driver_setting(const char* section, const char* key, const char* defau
     slave[slave_length < setting_buffer_size ? slave_length : setting_buffer_size - 1] = '\0';
     HeapFree(GetProcessHeap(), 0, path);
 
-    /* '2' in any integer spelling the low 32 bits of which are 2 */
-    int64_t number = 0;
-    link_state.slave_mode = parse_setting_integer(slave, &number) && static_cast<uint32_t>(number) == 2 ? 2 : 1;
+    link_state.slave_mode = slave_mode_of(slave);
     return true;
 }

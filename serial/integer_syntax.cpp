@@ -125,3 +125,9 @@ bool parse_setting_integer(const char* text, int64_t* value)
     *value = static_cast<int64_t>(minus ? 0 - v : v);
     return true;
 }
+
+int32_t slave_mode_of(const char* text)
+{
+    int64_t number = 0;
+    return parse_setting_integer(text, &number) && static_cast<uint32_t>(number) == 2 ? 2 : 1;
+}

@@ -23,4 +23,8 @@ bool parse_list_item(const char* text, size_t length, int32_t* value);
    decimal digits within 64 bits signed. Zero-terminated text. */
 bool parse_setting_integer(const char* text, int64_t* value);
 
+/* The slave setting as the driver uses it: 2 (master plus slave box) when
+   the text reads as an integer whose low 32 bits are 2, else 1. */
+int32_t slave_mode_of(const char* text);
+
 #endif

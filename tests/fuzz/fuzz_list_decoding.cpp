@@ -105,9 +105,12 @@ low_region make_low_region()
     return r;
 }
 
-void set_access(const low_region& r, int access)
+/* Only the pages that hold the text change: keeps the two calls per input cheap. */
+void set_access(const low_region& r, const char* text, int access)
 {
-    if (mprotect(r.start, r.size, access) != 0) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    char* const first = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(text) & ~(page - 1));
+    if (mprotect(first, static_cast<size_t>(r.start + r.size - first), access) != 0) {
         perror("mprotect");
         abort();
     }
@@ -133,14 +136,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (length + 1 <= region.size) {
         char* const text = region.start + region.size - (length + 1);
         memcpy(text, guard.c_str(), length + 1);
-        set_access(region, PROT_READ);
+        set_access(region, text, PROT_READ);
         const uintptr_t address = reinterpret_cast<uintptr_t>(text);
         if (address > 32768 && address <= 0x7FFFFFFF) {
             observer o{text, &guard, {}};
             const argument_outcome outcome = number_or_list(static_cast<int32_t>(address), record, &o);
             check(o, outcome, expected, "number_or_list with a text address");
         }
-        set_access(region, PROT_READ | PROT_WRITE);
+        set_access(region, text, PROT_READ | PROT_WRITE);
     }
 
     if (size >= 2) {

@@ -16,15 +16,6 @@
 
 namespace {
 
-/* The rule of the configuration lookup, which applies it where it reads
-   the INI file (a Win32 file): 2 when the text reads and its low 32 bits
-   are 2. */
-int slave_mode_of(const char* text)
-{
-    int64_t number = 0;
-    return parse_setting_integer(text, &number) && static_cast<uint32_t>(number) == 2 ? 2 : 1;
-}
-
 void dump(const std::string& text)
 {
     fprintf(stderr, " text (%zu bytes):", text.size());

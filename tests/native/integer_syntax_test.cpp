@@ -39,15 +39,10 @@ TEST(list_item, syntax_table)
         memcpy(text.get(), c.text, n);
         int32_t value = 12345;
         EXPECT_EQ(parse_list_item(text.get(), n, &value), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
-}
-
-int slave_mode_of(const char* text)
-{
-    int64_t value = 0;
-    return parse_setting_integer(text, &value) && static_cast<uint32_t>(value) == 2 ? 2 : 1;
 }
 
 TEST(slave_setting, spellings_of_two_select_the_slave_box)
