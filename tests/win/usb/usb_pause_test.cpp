@@ -48,8 +48,9 @@ void forget_escape()
         GetAsyncKeyState(VK_ESCAPE);
 }
 
-/* Presses Escape if the wait it guards has not ended after limit_ms, so
-   that a wait that would never end fails the test instead of hanging it. */
+/* Holds Escape down if the wait it guards has not ended after limit_ms, so
+   that a wait that would never end fails the test instead of hanging it.
+   Held, not just pressed: a wait that misses presses still sees it. */
 class escape_watchdog {
 public:
     explicit escape_watchdog(DWORD limit_ms) : limit(limit_ms)
@@ -73,7 +74,7 @@ private:
         auto* w = static_cast<escape_watchdog*>(self);
         if (WaitForSingleObject(w->done, w->limit) == WAIT_TIMEOUT) {
             w->pressed = true;
-            press_escape();
+            keybd_event(VK_ESCAPE, 0, 0, 0);
         }
         return 0;
     }
@@ -198,9 +199,11 @@ TEST_F(usb_pause, lasts_its_bound_in_ticks)
         fake_next = c.start;
         fake_step = c.step;
         fake_reads = 0;
-        escape_watchdog watchdog(watchdog_ms);
+        /* the longest case takes a thousand reads; one that never ends
+           stops the table rather than costing the limit once per case */
+        escape_watchdog watchdog(5000);
         driver.call_pause_bits(c.bits);
-        EXPECT_FALSE(watchdog.fired()) << "the wait did not end by itself";
+        ASSERT_FALSE(watchdog.fired()) << "the wait did not end by itself";
         EXPECT_EQ(fake_first, c.start);
         EXPECT_EQ(fake_last - fake_first, c.elapsed);
     }

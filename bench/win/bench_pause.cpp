@@ -1,0 +1,217 @@
+/*
+ * How far past its target a pause ends, in both drivers, and what the busy
+ * wait costs in CPU time. The serial driver runs against the box simulator
+ * (bench/wine_bench.sh, normally with --pace, so that one exchange takes
+ * as long as on a real 9600 baud line); its lateness is also given in
+ * exchanges, from the simulator's count of requests during the wait. The
+ * USB driver's wait makes no vendor call; it runs with the recording
+ * stand-in of Zendro40.DLL next to it.
+ *
+ * The target of pause t is round(t) * 100 ms, and the wait ends at the
+ * first turn at which the tick counter shows more than that. Lateness is
+ * measured on the performance counter from the call to its return.
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "bench_support.h"
+#include "sim_client.h"
+
+namespace {
+
+struct duration_case {
+    double tenths;
+    double target_ms;
+    int repeats;
+};
+const duration_case durations[3] = {{0, 0, 30}, {2.5, 200, 8}, {10, 1000, 5}};
+
+/* Presses Escape if the wait it guards has not ended after limit_ms, so
+   that a wait that never ends shows as such instead of hanging the bench. */
+class escape_watchdog {
+public:
+    explicit escape_watchdog(DWORD limit_ms) : limit(limit_ms)
+    {
+        done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread = CreateThread(nullptr, 0, run, this, 0, nullptr);
+    }
+    ~escape_watchdog()
+    {
+        SetEvent(done);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        CloseHandle(done);
+    }
+    bool fired() const { return pressed; }
+
+private:
+    static DWORD WINAPI run(void* self)
+    {
+        auto* w = static_cast<escape_watchdog*>(self);
+        if (WaitForSingleObject(w->done, w->limit) == WAIT_TIMEOUT) {
+            w->pressed = true;
+            keybd_event(VK_ESCAPE, 0, 0, 0);
+            keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+        }
+        return 0;
+    }
+    DWORD limit;
+    HANDLE done;
+    HANDLE thread;
+    volatile bool pressed = false;
+};
+
+double process_cpu_ms()
+{
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME& f) {
+        return (static_cast<uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+}
+
+struct pause_run {
+    double late_ms;
+    double wall_ms;
+    double cpu_ms;
+    DWORD tick_ms;
+    long exchanges;     /* serial only */
+};
+
+struct pause_results {
+    std::vector<pause_run> runs[3];
+};
+
+pause_run timed_pause(pause_fn fn, double tenths, double target_ms, bool count_exchanges, bool& hung)
+{
+    pause_run r = {};
+    if (count_exchanges)
+        sim_clear();
+    escape_watchdog watchdog(30000);
+    const double cpu_before = process_cpu_ms();
+    const DWORD tick_before = GetTickCount();
+    const double start = clock_ms();
+    call_pause(fn, tenths);
+    const double end = clock_ms();
+    r.tick_ms = GetTickCount() - tick_before;
+    r.cpu_ms = process_cpu_ms() - cpu_before;
+    r.wall_ms = end - start;
+    r.late_ms = r.wall_ms - target_ms;
+    r.exchanges = count_exchanges ? sim_count() : 0;
+    hung = hung || watchdog.fired();
+    return r;
+}
+
+void report(const char* driver_name, const pause_results& results, bool serial)
+{
+    for (int d = 0; d < 3; ++d) {
+        std::vector<double> late, per_exchange_late, tick;
+        for (const pause_run& r : results.runs[d]) {
+            late.push_back(r.late_ms);
+            tick.push_back(r.tick_ms);
+            if (serial && r.exchanges > 0)
+                per_exchange_late.push_back(r.late_ms / (r.wall_ms / r.exchanges));
+        }
+        const summary l = summarise(late);
+        const summary t = summarise(tick);
+        std::string value = format("%.1f / %.1f ms", l.median, l.max);
+        if (serial) {
+            const summary e = summarise(per_exchange_late);
+            std::vector<double> counts;
+            for (const pause_run& r : results.runs[d])
+                counts.push_back(static_cast<double>(r.exchanges));
+            value += format(" = %.2f / %.2f exchanges", e.median, e.max);
+            printf("  %s pause %g: late by median %.2f ms (min %.2f, max %.2f), %.0f exchanges, tick count %.0f ms"
+                   " (%zu waits)\n",
+                   driver_name, durations[d].tenths, l.median, l.min, l.max, summarise(counts).median, t.median,
+                   l.count);
+        } else {
+            printf("  %s pause %g: late by median %.2f ms (min %.2f, max %.2f), tick count %.0f ms (%zu waits)\n",
+                   driver_name, durations[d].tenths, l.median, l.min, l.max, t.median, l.count);
+        }
+        result_row(format("pause %g (%.0f ms), %s: past its target, median / max", durations[d].tenths,
+                          durations[d].target_ms, driver_name),
+                   value, "-", "-");
+    }
+    /* CPU time over the longer waits only: the process times move in
+       steps of several milliseconds */
+    std::vector<double> share;
+    for (int d = 1; d < 3; ++d)
+        for (const pause_run& r : results.runs[d])
+            share.push_back(100.0 * r.cpu_ms / r.wall_ms);
+    std::vector<double> cpu_10;
+    for (const pause_run& r : results.runs[2])
+        cpu_10.push_back(r.cpu_ms);
+    const summary s = summarise(share);
+    result_row(format("pause, %s: CPU time of the wait (this process)", driver_name),
+               format("%.0f %% of the wall time (%.0f ms in a pause 10)", s.median, summarise(cpu_10).median), "-",
+               "-");
+}
+
+/* how the tick counter moves here: the wait can be no finer than that */
+void tick_steps()
+{
+    std::vector<double> steps;
+    DWORD last = GetTickCount();
+    const double start = clock_ms();
+    while (clock_ms() - start < 300) {
+        const DWORD now = GetTickCount();
+        if (now != last) {
+            steps.push_back(now - last);
+            last = now;
+        }
+    }
+    const summary s = summarise(steps);
+    printf("  GetTickCount moves in steps of median %.0f ms (min %.0f, max %.0f) while spinning\n", s.median, s.min,
+           s.max);
+}
+
+}
+
+int main()
+{
+    if (!sim_open("COM6") || !sim_reset()) {
+        fprintf(stderr, "box simulator not reachable on COM6\n");
+        return 1;
+    }
+    tick_steps();
+    serial_driver serial;
+    if (!serial.prepare(false)) {
+        fprintf(stderr, "pause bench: serial driver not prepared\n");
+        return 1;
+    }
+    HMODULE usb = LoadLibraryA("usbZendro40.dll");
+    pause_fn usb_pause = usb ? export_of<pause_fn>(usb, "pause") : nullptr;
+    if (!usb_pause)
+        printf("  usbZendro40.dll (with Zendro40.DLL next to it) not loadable: error %lu\n", GetLastError());
+
+    forget_escape();
+    bool hung = false;
+    pause_results on_serial, on_usb;
+    for (int d = 0; d < 3; ++d) {
+        for (int r = 0; r < durations[d].repeats; ++r) {
+            /* the two drivers take turns, so a slow spell hits both */
+            on_serial.runs[d].push_back(
+                timed_pause(serial.pause, durations[d].tenths, durations[d].target_ms, true, hung));
+            if (usb_pause)
+                on_usb.runs[d].push_back(
+                    timed_pause(usb_pause, durations[d].tenths, durations[d].target_ms, false, hung));
+        }
+    }
+    if (hung)
+        printf("  a wait did not end by itself and was ended with Escape\n");
+    report("serial", on_serial, true);
+    if (usb_pause)
+        report("USB", on_usb, false);
+    else
+        result_row("pause, USB", "missing: usbZendro40.dll or Zendro40.DLL not loadable", "-", "-");
+    if (usb)
+        FreeLibrary(usb);
+    serial.unload();
+    sim_close();
+    return hung ? 1 : 0;
+}

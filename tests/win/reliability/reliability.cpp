@@ -1,0 +1,156 @@
+/*
+ * The shared measuring and reporting of the reliability programs; see
+ * reliability.h.
+ */
+#include "reliability.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <psapi.h>
+
+unsigned long count_from_environment(const char* name, unsigned long fallback)
+{
+    char text[32];
+    const DWORD length = GetEnvironmentVariableA(name, text, sizeof text);
+    if (length == 0 || length >= sizeof text)
+        return fallback;
+    char* end = nullptr;
+    const unsigned long value = strtoul(text, &end, 10);
+    return (*end == '\0' && value > 0) ? value : fallback;
+}
+
+void print_figure(const std::string& text)
+{
+    printf("FIGURE %s\n", text.c_str());
+    fflush(stdout);
+}
+
+double now_ms()
+{
+    static LARGE_INTEGER frequency;
+    if (frequency.QuadPart == 0)
+        QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+namespace {
+
+/* Handle values are multiples of 4. After this many free values in a row
+   above the last one in use, no more are expected: a leak fills the table
+   from the bottom, so it shows up below such a gap. */
+const ULONG_PTR free_run_that_ends_the_count = 4096;
+
+unsigned long count_handles()
+{
+    unsigned long count = 0;
+    ULONG_PTR free_run = 0;
+    for (ULONG_PTR value = 4; free_run < free_run_that_ends_the_count; value += 4) {
+        DWORD flags;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+            ++count;
+            free_run = 0;
+        } else {
+            ++free_run;
+        }
+    }
+    return count;
+}
+
+void walk_heaps(unsigned long long& bytes, unsigned long& blocks)
+{
+    bytes = 0;
+    blocks = 0;
+    HANDLE heaps[256];
+    const DWORD count = GetProcessHeaps(256, heaps);
+    for (DWORD i = 0; i < count && i < 256; ++i) {
+        if (!HeapLock(heaps[i]))
+            continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heaps[i], &entry)) {
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
+                bytes += entry.cbData;
+                ++blocks;
+            }
+        }
+        HeapUnlock(heaps[i]);
+    }
+}
+
+}
+
+process_usage measure_usage()
+{
+    process_usage usage = {};
+    usage.handles = count_handles();
+    walk_heaps(usage.heap_bytes, usage.heap_blocks);
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+        usage.private_bytes = counters.PagefileUsage;
+        usage.working_set = counters.WorkingSetSize;
+    }
+    return usage;
+}
+
+long long growth(unsigned long long before, unsigned long long after)
+{
+    return static_cast<long long>(after) - static_cast<long long>(before);
+}
+
+std::string describe_growth(const char* prefix, const process_usage& before, const process_usage& after)
+{
+    char text[512];
+    snprintf(text, sizeof text,
+             "%s_handles_delta=%+lld %s_heap_bytes_delta=%+lld %s_heap_blocks_delta=%+lld "
+             "%s_private_bytes_delta=%+lld %s_working_set_delta=%+lld",
+             prefix, growth(before.handles, after.handles), prefix, growth(before.heap_bytes, after.heap_bytes),
+             prefix, growth(before.heap_blocks, after.heap_blocks), prefix,
+             growth(before.private_bytes, after.private_bytes), prefix,
+             growth(before.working_set, after.working_set));
+    return text;
+}
+
+void press_escape()
+{
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof keys[0]);
+}
+
+void forget_escape()
+{
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    for (int i = 0; i < 3; ++i)
+        GetAsyncKeyState(VK_ESCAPE);
+}
+
+escape_watchdog::escape_watchdog(DWORD limit_ms) : limit(limit_ms)
+{
+    done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread = CreateThread(nullptr, 0, run, this, 0, nullptr);
+}
+
+escape_watchdog::~escape_watchdog()
+{
+    SetEvent(done);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(done);
+}
+
+DWORD WINAPI escape_watchdog::run(void* self)
+{
+    auto* w = static_cast<escape_watchdog*>(self);
+    /* keep pressing: one press could be used up by a query between two
+       waits and never reach the one that hangs */
+    while (WaitForSingleObject(w->done, w->pressed ? 200 : w->limit) == WAIT_TIMEOUT) {
+        InterlockedExchange(&w->pressed, 1);
+        press_escape();
+    }
+    return 0;
+}

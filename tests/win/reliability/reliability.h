@@ -1,0 +1,73 @@
+/*
+ * What the reliability programs share: how long a run is (a short count
+ * for CTest, a full one when scripts/reliability.sh sets the variable), how
+ * a figure reaches the report (one "FIGURE key=value ..." line on stdout),
+ * what the process holds (handles, heap, memory) before and after a run,
+ * and the Escape key that ends a wait the program cannot sit out.
+ */
+#ifndef RELIABILITY_H
+#define RELIABILITY_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+
+#include <windows.h>
+
+/* The positive whole number in the environment variable name, or fallback
+   when it is unset or not such a number. */
+unsigned long count_from_environment(const char* name, unsigned long fallback);
+
+/* One line "FIGURE <text>" on stdout, flushed at once, so that a program
+   that dies later has still reported what it measured. */
+void print_figure(const std::string& text);
+
+/* Milliseconds on the performance counter, for rates and bounds. */
+double now_ms();
+
+/*
+ * What the process holds. Wine's GetProcessHandleCount always answers 0,
+ * so open handles are counted by asking every handle value in turn, from
+ * the lowest up to a long run of free ones (Wine hands out the lowest free
+ * value first). The heap figures walk every heap of the process and add up
+ * the blocks in use; the memory figures are the system's own counters.
+ */
+struct process_usage {
+    unsigned long handles;
+    unsigned long long heap_bytes;
+    unsigned long heap_blocks;
+    unsigned long long private_bytes;   /* PagefileUsage */
+    unsigned long long working_set;
+};
+
+process_usage measure_usage();
+
+/* "handles=+0 heap_bytes=+1234 ..." from before to after, with a prefix */
+std::string describe_growth(const char* prefix, const process_usage& before, const process_usage& after);
+
+long long growth(unsigned long long before, unsigned long long after);
+
+/* Escape pressed and released now: the next key-state query reports it. */
+void press_escape();
+
+/* Escape up, and its "pressed since the last query" bit used up. */
+void forget_escape();
+
+/* Presses Escape if it is still alive after limit_ms, so a wait that would
+   not end fails its check instead of hanging the program. */
+class escape_watchdog {
+public:
+    explicit escape_watchdog(DWORD limit_ms);
+    ~escape_watchdog();
+    bool fired() const { return pressed != 0; }
+
+private:
+    static DWORD WINAPI run(void* self);
+    DWORD limit;
+    HANDLE done;
+    HANDLE thread;
+    volatile LONG pressed = 0;
+};
+
+#endif

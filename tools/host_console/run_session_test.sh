@@ -1,0 +1,62 @@
+#!/bin/bash
+# One scripted console session under Wine, checked against a table of the
+# lines it must print.
+#
+#   run_session_test.sh EXPECTED WORK_DIR WINE_RUN PREFIX BOX_SIM CONSOLE [FILE...] -- [ARG...]
+#
+# WORK_DIR is made afresh and becomes the host's driver directory: the
+# registry value LOGOTreiber names it, and it holds a comZendro.INI that
+# points the serial driver at COM5 (the simulated box that WINE_RUN starts)
+# with the master box alone. CONSOLE and the FILEs (drivers, a vendor
+# library, its state file) are copied into it, and the console runs there
+# with the ARGs, so Windows finds each DLL next to the program, as it would
+# beside the host.
+#
+# EXPECTED holds one check a line ('#' lines and blank lines aside):
+#   exit N    the console's exit code
+#   !TEXT     TEXT appears nowhere in the output
+#   TEXT      TEXT appears, on a line after the one the previous TEXT matched
+set -u
+expected=$1 work=$2 wine_run=$3 prefix=$4 box_sim=$5 console=$6
+shift 6
+files=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do files+=("$1"); shift; done
+[ $# -gt 0 ] && shift
+
+rm -rf "$work"
+mkdir -p "$work"
+cp "$console" "${files[@]}" "$work/"
+printf '[Port]\r\nName=COM5\r\n[Konfiguration]\r\nSlave=1\r\n' >"$work/comZendro.INI"
+# the driver directory as Windows sees it: Wine's drive Z: is the Linux root
+windows_dir="Z:$(echo "$work" | tr / '\\')"
+"$wine_run" "$prefix" none reg add 'HKCU\Software\KARVI\Allgemein' /v LOGOTreiber /t REG_SZ \
+    /d "$windows_dir" /f >/dev/null || { echo "cannot set LOGOTreiber"; exit 1; }
+
+cd "$work"
+"$wine_run" "$prefix" "$box_sim" "$(basename "$console")" "$@" >"$work/output.txt"
+rc=$?
+echo "--- console output (exit $rc)"
+cat "$work/output.txt"
+echo "---"
+
+fail=0
+from=1
+while IFS= read -r check || [ -n "$check" ]; do
+    case "$check" in
+    '' | '#'*) ;;
+    'exit '*)
+        [ "$rc" = "${check#exit }" ] || { echo "FAIL: exit code $rc, want ${check#exit }"; fail=1; } ;;
+    '!'*)
+        if grep -qF -- "${check#!}" "$work/output.txt"; then echo "FAIL: printed: ${check#!}"; fail=1; fi ;;
+    *)
+        at=$(tail -n +"$from" "$work/output.txt" | grep -nF -m1 -- "$check" | cut -d: -f1)
+        if [ -z "$at" ]; then
+            echo "FAIL: missing (after line $((from - 1))): $check"
+            fail=1
+        else
+            from=$((from + at))
+        fi ;;
+    esac
+done <"$expected"
+[ $fail = 0 ] && echo "ok"
+exit $fail
