@@ -8,13 +8,15 @@
 #      into the vendor library shown likewise;
 #   3. the same without an interface on the USB.
 # Everything runs in a Wine prefix of its own, build/demo/prefix, made
-# afresh; the traces stay in build/demo. Ends by itself, stopping what it
-# started.
+# afresh; the whole session, with times, stays in build/demo/session.txt.
+# Ends by itself, stopping what it started.
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/setup.sh
-scripts/build.sh
+echo "== building (log in build/build.log)"
+mkdir -p build
+scripts/build.sh >build/build.log 2>&1 || { tail -n 40 build/build.log; exit 1; }
 
 demo=$root/build/demo
 prefix=$demo/prefix
@@ -51,75 +53,52 @@ printf '[Port]\r\nName=COM5\r\n[Konfiguration]\r\nSlave=2\r\n' >"$drivers/comZen
 printf '[inputs]\r\n1=1\r\n[analog]\r\n0=512\r\n' >"$drivers/zendro40_sim.ini"
 wine reg add 'HKCU\Software\KARVI\Allgemein' /v LOGOTreiber /d 'C:\Karvi\Treiber' /f >>"$log" 2>&1
 
-# The serial box: its pty appears as COM5 through a dosdevices link.
-build/native/tools/box_sim/box_sim --line "$prefix/dosdevices/com5" --slave --trace "$demo/line_trace.txt" \
-    --inputs 0102 --analog0 600 --analog1 200 >"$demo/box_sim.out" 2>&1 </dev/null &
+# The serial box: its pty appears as COM5 through a dosdevices link. Its
+# trace and the console's output go to one file, each line appended as it
+# is written: the simulator writes a frame's line before it sends the
+# reply, and the console prints a result after the driver got it, so the
+# file holds commands, frames and results in the order they happened.
+session=$demo/session.txt
+: >"$session"
+build/native/tools/box_sim/box_sim --line "$prefix/dosdevices/com5" --slave --trace - \
+    --inputs 0102 --analog0 600 --analog1 200 >>"$session" 2>&1 </dev/null &
 sim_pid=$!
 for _ in $(seq 250); do
-    grep -q ready "$demo/box_sim.out" && break
+    grep -q '^ready' "$session" && break
     kill -0 "$sim_pid" 2>/dev/null || break
     sleep 0.02
 done
-grep -q ready "$demo/box_sim.out" || { echo "the box simulator did not start:"; cat "$demo/box_sim.out"; exit 1; }
+grep -q '^ready' "$session" || { echo "the box simulator did not start:"; cat "$session"; exit 1; }
 
-# Shows the console's lines as they come, and before each one the trace
-# lines (frames on the line, or calls into the vendor library) that came
-# since; a run of identical frames, as pause makes, is shown once with a
-# count. The console prints a result only after the driver is done, so
-# its frames are always in the trace before it.
-repeat_text= repeats=0
-show_trace_line() {
-    local text=${1#*  }
-    if [ "$text" = "$repeat_text" ]; then
-        repeats=$((repeats + 1))
-        return
-    fi
-    end_repeats
-    repeat_text=$text
-    echo "      | $text"
-}
-end_repeats() {
-    [ $repeats -gt 0 ] && echo "      | (the same $repeats more times)"
-    repeats=0
-}
-follow() {   # console output, trace file or "", console process
-    local out=$1 trace=$2 pid=$3 line running
-    exec 3<"$out"
-    [ -n "$trace" ] && exec 4<"$trace"
-    while :; do
-        kill -0 "$pid" 2>/dev/null && running=1 || running=
-        while IFS= read -r line <&3; do
-            if [ -n "$trace" ]; then
-                while IFS= read -r t <&4; do show_trace_line "$t"; done
-            fi
-            case "$line" in
-            zendro40_sim:*) show_trace_line "x  ${line#zendro40_sim: }" ;;
-            *) end_repeats; repeat_text=; echo "$line" ;;
-            esac
-        done
-        [ -z "$running" ] && break
-        sleep 0.02
-    done
-    end_repeats
-    exec 3<&-
-    [ -n "$trace" ] && exec 4<&-
-    return 0
+# Prints the session file from byte offset $1 on: frames on the line and
+# calls into the simulated vendor library marked '|', their time left out,
+# a run of identical frames (pause makes them) shown once with a count.
+show_session() {
+    tail -c +$(($1 + 1)) "$session" | awk '
+        function flush() { if (repeats) print "      | (the same, " repeats + 1 " times in all)"; repeats = 0 }
+        function trace(text) {
+            if (text == last) { repeats++; return }
+            flush(); last = text; print "      | " text
+        }
+        /^ready$/ { next }
+        /^ *[0-9]+\.[0-9]+  / { sub(/^ *[0-9]+\.[0-9]+  /, ""); trace($0); next }
+        /^zendro40_sim: / { sub(/^zendro40_sim: /, ""); trace($0); next }
+        { flush(); last = ""; print }
+        END { flush() }'
 }
 
-run_console() {   # section title, DLL, script; further variables from the environment
-    local out=$demo/$2.out rc
+run_console() {   # section title, DLL, script; more settings come from the environment
+    local from rc
     echo
     echo "== $1"
-    (cd "$drivers" && exec wine host_console.exe --echo --print-messages "$2" "$3" >"$out" 2>&1 </dev/null) &
-    local pid=$!
-    follow "$out" "${trace:-}" "$pid"
-    wait "$pid" && rc=0 || rc=$?
+    from=$(stat -c %s "$session")
+    (cd "$drivers" && exec wine host_console.exe --echo --print-messages "$2" "$3") >>"$session" 2>&1 </dev/null \
+        && rc=0 || rc=$?
+    show_session "$from"
     [ $rc = 0 ] || { echo "host_console ended with exit code $rc"; exit 1; }
 }
 
-# skip the simulator's own opening lines: the line trace starts with the driver
-tail -n 0 "$demo/line_trace.txt" >/dev/null
-trace=$demo/line_trace.txt run_console "comZendro.dll, serial box on COM5 with slave box ('|': frames on the line)" \
+run_console "comZendro.dll, serial box on COM5 with slave box ('|': frames on the line)" \
     comZendro.dll demo_serial.txt
 ZENDRO40_SIM_TRACE=1 run_console "usbZendro40.dll with the simulated Zendro40.DLL ('|': calls into it)" \
     usbZendro40.dll demo_usb.txt
@@ -128,4 +107,4 @@ ZENDRO40_SIM_TRACE=1 ZENDRO40_SIM_ABSENT=1 run_console "usbZendro40.dll with no 
     usbZendro40.dll demo_unplugged.txt
 
 echo
-echo "== done: the whole line trace is build/demo/line_trace.txt"
+echo "== done: the whole session, with times, is build/demo/session.txt"

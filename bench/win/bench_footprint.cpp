@@ -11,6 +11,7 @@
  * recording stand-in of Zendro40.DLL next to it.
  */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -93,6 +94,8 @@ const counted_function counted_functions[] = {
 struct import_table {
     std::vector<std::string> dlls;
     std::vector<std::string> counted;   /* allocation functions found, as DLL!name */
+    void* calloc_slot_target = nullptr; /* after patching: what the DLL's calloc slot calls */
+    void* heap_alloc_slot_target = nullptr;
 };
 
 /* Walks the import descriptors; with patch set, points every allocation
@@ -127,6 +130,10 @@ import_table walk_imports(HMODULE module, bool patch)
                 *f.real = reinterpret_cast<void*>(slots->u1.Function);
                 slots->u1.Function = reinterpret_cast<ULONG_PTR>(f.wrapper);
                 VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+                if (strcmp(name, "calloc") == 0)
+                    table.calloc_slot_target = reinterpret_cast<void*>(slots->u1.Function);
+                if (strcmp(name, "HeapAlloc") == 0)
+                    table.heap_alloc_slot_target = reinterpret_cast<void*>(slots->u1.Function);
                 break;
             }
         }
@@ -206,6 +213,24 @@ bool static_figures(const char* name, const char* extra_import)
     return true;
 }
 
+/* A zero is only worth something if the counting works: one allocation
+   made through the DLL's own (patched) import slot must count as one. */
+void check_counting(const char* name, const import_table& table)
+{
+    allocations = 0;
+    if (table.calloc_slot_target) {
+        free(reinterpret_cast<void* (*)(size_t, size_t)>(table.calloc_slot_target)(1, 16));
+    } else if (table.heap_alloc_slot_target) {
+        auto heap_alloc = reinterpret_cast<LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T)>(table.heap_alloc_slot_target);
+        HeapFree(GetProcessHeap(), 0, heap_alloc(GetProcessHeap(), 0, 16));
+    } else {
+        printf("  %s: imports no calloc or HeapAlloc to check the counting with\n", name);
+        return;
+    }
+    printf("  %s: counting checked, one allocation through its import slot counted %ld\n", name, allocations);
+    allocations = 0;
+}
+
 void allocation_row(const char* name, long count, const import_table& table)
 {
     const double per = static_cast<double>(count) / exchanges;
@@ -222,7 +247,7 @@ void serial_allocations()
         return;
     }
     const import_table table = walk_imports(driver.module, true);
-    allocations = 0;
+    check_counting("comZendro.dll", table);
     for (int i = 0; i < exchanges; ++i)
         driver.exchange(frame_cases[i % 2 ? 2 : 0]);   /* digital and analog, master only */
     const long count = allocations;
@@ -240,7 +265,7 @@ void usb_allocations()
     auto schalter = export_of<schalter_fn>(module, "schalter");
     auto sensor = export_of<sensor_fn>(module, "sensor");
     const import_table table = walk_imports(module, true);
-    allocations = 0;
+    check_counting("usbZendro40.dll", table);
     {
         message_catcher boxes;   /* the stand-in opens; a failed open would show a box */
         vorbereitung();

@@ -67,8 +67,9 @@ bool wire(serial_driver& driver, bool slave)
                d.median, d.min, d.max, r.median, limit_ms, f.request_size + f.reply_size,
                short_replies ? format("  %ld short raw replies", short_replies).c_str() : "");
         result_row(format("9600 baud box, %s: exchanges/s, driver (raw loop) / wire limit", f.name),
-                   format("%.0f (%.0f) / %.0f /s = %.1f %%", rate, raw_rate, limit, 100.0 * rate / limit), "-",
-                   "-");
+                   format("%.0f (%.0f) / %.0f /s = %.1f %%, %+.2f ms an exchange", rate, raw_rate, limit,
+                          100.0 * rate / limit, d.median - limit_ms),
+                   "-", "-");
     }
     return true;
 }

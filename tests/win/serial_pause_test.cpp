@@ -13,6 +13,7 @@
 #include <float.h>
 #include <math.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <windows.h>
@@ -117,6 +118,53 @@ DWORD consumed()
 
 }
 
+// Ends a wait that has run far past any bound a case allows by holding
+// Escape from a second thread, so that a driver that would wait for ever
+// fails the case instead of hanging it.
+class escape_watchdog {
+public:
+    explicit escape_watchdog(DWORD after_ms) : after_ms_(after_ms)
+    {
+        done_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, watch, this, 0, nullptr);
+    }
+    ~escape_watchdog()
+    {
+        SetEvent(done_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(done_);
+        if (fired)
+            release_escape();
+    }
+    volatile bool fired = false;
+
+private:
+    static DWORD WINAPI watch(void* self)
+    {
+        auto* w = static_cast<escape_watchdog*>(self);
+        if (WaitForSingleObject(w->done_, w->after_ms_) == WAIT_TIMEOUT) {
+            w->fired = true;
+            hold_escape();
+        }
+        return 0;
+    }
+    DWORD after_ms_;
+    HANDLE done_ = nullptr;
+    HANDLE thread_ = nullptr;
+};
+
+// A floating-point trap inside the driver would otherwise end in Wine's
+// debugger and a hang; here it ends the case at once, with its code.
+LONG WINAPI report_exception(EXCEPTION_POINTERS* e)
+{
+    fprintf(stderr, "exception %08lX at %p\n", static_cast<unsigned long>(e->ExceptionRecord->ExceptionCode),
+            e->ExceptionRecord->ExceptionAddress);
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 const uint16_t control_words[] = {0, delphi_control_word};
 
 std::string cw_name(uint16_t cw)
@@ -129,6 +177,7 @@ protected:
     void SetUp() override
     {
         serial_test::SetUp();
+        SetUnhandledExceptionFilter(report_exception);
         release_escape();
         ASSERT_EQ(GetAsyncKeyState(VK_ESCAPE), 0) << "Escape still down or pressed after releasing it";
     }
@@ -177,7 +226,9 @@ TEST_F(pause_test, waits_more_than_its_bound_on_the_tick_counter)
 TEST_F(pause_test, zero_makes_at_least_one_exchange)
 {
     prepare("1");
-    EXPECT_LT(timed_pause(0), 5000u);
+    escape_watchdog watchdog(5000);
+    drv.pause(0);
+    EXPECT_FALSE(watchdog.fired);
     EXPECT_GE(sim_count(), 1);
 }
 
@@ -290,9 +341,9 @@ TEST_F(pause_test, negative_nan_and_tiny_durations_on_the_real_counter)
     prepare("1");
     drv.control_word = delphi_control_word;
     for (uint64_t bits : zero_like_durations) {
-        const DWORD start = GetTickCount();
+        escape_watchdog watchdog(5000);
         drv.call_pause_bits(bits);
-        EXPECT_LT(GetTickCount() - start, 5000u) << std::hex << bits;
+        EXPECT_FALSE(watchdog.fired) << std::hex << bits << " did not end by itself";
     }
 }
 

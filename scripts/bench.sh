@@ -1,0 +1,107 @@
+#!/bin/bash
+# Builds the bench programs, runs them all and prints one table of figures:
+# what an exchange costs beyond the line, how close it comes to the 9600
+# baud wire, how long a silent box holds it up, how late pause ends, what
+# each DLL brings into the host's process, and what list decoding costs.
+# A bench, not a test: it prints figures and fails only when something
+# could not be measured at all.
+#
+#   scripts/bench.sh          build, run, print the table
+#   scripts/bench.sh --doc    also put the table into docs/benchmark.md
+#
+# Own build trees (build/bench/native, build/bench/win) and an own Wine
+# prefix, so that it does not disturb a test run in build/win. The details
+# behind every figure go to build/bench/details.txt.
+set -eu
+cd "$(dirname "$0")/.."
+root=$PWD
+write_doc=
+[ "${1:-}" = "--doc" ] && write_doc=1
+
+scripts/setup.sh
+jobs=$(nproc)
+native=$root/build/bench/native
+win=$root/build/bench/win
+box_sim=$native/tools/box_sim/box_sim
+echo "building (native: box simulator, list decoding bench; Windows: drivers, bench programs)"
+cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$native" -j"$jobs" --target box_sim decode_list_bench >/dev/null
+cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+      -DBOX_SIM="$box_sim" >/dev/null
+cmake --build "$win" -j"$jobs" --target bench_win >/dev/null
+
+prefix=$win/wineprefix
+programs=$win/bench/win
+details=$root/build/bench/details.txt
+rows=$root/build/bench/rows.tsv
+table=$root/build/bench/table.md
+cleanup() {
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+cleanup
+: >"$details"
+: >"$rows"
+status=0
+
+# run TITLE [--pace] PROGRAM [ARGS...]: one Windows bench program against
+# a fresh box simulator; its rows are kept, everything it prints is shown.
+run() {
+    local title=$1
+    shift
+    echo "== $title" | tee -a "$details"
+    local out
+    out=$(cd "$programs" && timeout 600 "$root/bench/wine_bench.sh" "$prefix" "$box_sim" "$@") || {
+        echo "   (ended with an error)" | tee -a "$details"
+        status=1
+    }
+    echo "$out" | grep -v '^@row' | tee -a "$details" || true
+    echo "$out" | grep '^@row' | cut -f2- >>"$rows" || true
+}
+
+run "exchange overhead and silent box (box answering at once)" bench_exchange.exe
+run "exchanges at the pace of a 9600 baud line" --pace bench_wire.exe
+run "pause, serial against a 9600 baud box, and USB" --pace bench_pause.exe
+run "footprint of the two DLLs" bench_footprint.exe
+
+echo "== list decoding, native (Google Benchmark)" | tee -a "$details"
+decode=$("$native/bench/native/decode_list_bench" --benchmark_repetitions=10 --benchmark_min_time=0.1 \
+         --benchmark_report_aggregates_only=true 2>&1) || status=1
+echo "$decode" | grep -E '_(median|cv) ' | tee -a "$details" || true
+# "decode_list_text/64_median  1094 ns  1094 ns  10 ..." -> one row each
+echo "$decode" | awk '/^decode_list_text\/[0-9]+_median / {
+        split($1, name, "/"); items = name[2] + 0
+        value = sprintf("%s %s", $2, $3)
+        if (items > 1) value = value sprintf(" (%.1f %s an item)", $2 / items, $3)
+        printf "decode_list_text, %d item%s, median of 10\t%s\t-\t-\n", items, items > 1 ? "s" : "", value
+    }' >>"$rows"
+
+# The table: ASCII from the programs, made readable here.
+{
+    echo "| figure | value | goal | met? |"
+    echo "|---|---|---|---|"
+    sed -e 's/<=/≤/g' -e 's/>=/≥/g' -e 's/\([0-9]\) us\b/\1 µs/g' "$rows" |
+        awk -F'\t' '{
+            goal = $3 == "-" ? "—" : $3
+            met = $4 == "-" ? "—" : $4
+            printf "| %s | %s | %s | %s |\n", $1, $2, goal, met
+        }'
+} >"$table"
+echo
+echo "Measured $(date +%F) on $(nproc) cores, $(wine --version 2>/dev/null || echo Wine)"
+echo
+cat "$table"
+
+if [ -n "$write_doc" ]; then
+    # between the two marker lines of docs/benchmark.md
+    doc=docs/benchmark.md
+    awk -v table="$table" -v when="Measured $(date +%F) on $(nproc) cores, $(wine --version 2>/dev/null)." '
+        /<!-- bench table start -->/ { print; print ""; print when; print ""
+                                       while ((getline line < table) > 0) print line
+                                       print ""; skip = 1; next }
+        /<!-- bench table end -->/ { skip = 0 }
+        !skip { print }' "$doc" >"$doc.new" && mv "$doc.new" "$doc"
+    echo
+    echo "table written to $doc"
+fi
+exit $status

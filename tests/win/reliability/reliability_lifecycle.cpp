@@ -1,0 +1,241 @@
+// Many load-vorbereitung-unload cycles of both drivers in one process, as
+// a teacher's Logo session loads and drops a driver again and again: the
+// port (or the vendor's interface) opens every time, everything opened is
+// given back at unload, the library really leaves the process, and after a
+// warm-up the process holds no more handles and no more memory than
+// before.
+//
+// RELIABILITY_CYCLES sets the number of cycles (200 unless set; the report
+// runs 1000). Figures: cycles, the time a cycle takes, and the growth of
+// handles, heap and memory from the end of the warm-up to the end.
+#include <stdio.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "double_control.h"
+#include "host_call.h"
+#include "host_setup.h"
+#include "import_patch.h"
+#include "message_catcher.h"
+#include "recording_double.h"
+#include "reliability.h"
+#include "sim_client.h"
+
+namespace {
+
+const char success_text[] =
+    "Treiber f\xFCr das serielle Morvane Interface erfolgreich geladen \r\n"
+    "comZendro.DLL v1.3\r\n"
+    "Alle Ausg\xE4nge sind ausgeschaltet.";
+const char failure_text[] = "Problem beim Start von comZendro v1.3";
+
+// A cycle or two of set-up costs (the first message box, the first load of
+// a DLL, the heap's first growth) belong to the process, not to a leak.
+const unsigned long warm_up_cycles = 20;
+
+// No-growth bounds, loose enough for the noise of a shared machine and of
+// Wine's own bookkeeping, tight enough for a leak of a few bytes a cycle
+// over the report's 1000 cycles.
+const long long handle_growth_allowed = 0;
+const long long memory_growth_allowed = 1 << 20;
+
+unsigned long cycle_count()
+{
+    return count_from_environment("RELIABILITY_CYCLES", 200);
+}
+
+// The ports the driver opens and gives back, through its import table.
+HANDLE (WINAPI* real_create_file)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+BOOL (WINAPI* real_close_handle)(HANDLE);
+std::vector<HANDLE> opened;
+std::vector<HANDLE> closed;
+
+HANDLE WINAPI watch_create_file(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD how,
+                                DWORD flags, HANDLE tmpl)
+{
+    const HANDLE h = real_create_file(name, access, share, sa, how, flags, tmpl);
+    if (h != INVALID_HANDLE_VALUE)
+        opened.push_back(h);
+    return h;
+}
+
+BOOL WINAPI watch_close_handle(HANDLE h)
+{
+    closed.push_back(h);
+    return real_close_handle(h);
+}
+
+void expect_no_growth(const char* what, const process_usage& before, const process_usage& after)
+{
+    EXPECT_LE(growth(before.handles, after.handles), handle_growth_allowed) << what << ": open handles";
+    EXPECT_LT(growth(before.heap_bytes, after.heap_bytes), memory_growth_allowed) << what << ": heap in use";
+    EXPECT_LT(growth(before.private_bytes, after.private_bytes), memory_growth_allowed) << what << ": private bytes";
+}
+
+std::string cycle_figures(const char* prefix, unsigned long cycles, double ms, const process_usage& before,
+                          const process_usage& after)
+{
+    char text[128];
+    snprintf(text, sizeof text, "%s_cycles=%lu %s_cycle_ms=%.2f ", prefix, cycles, prefix, ms / cycles);
+    return text + describe_growth(prefix, before, after);
+}
+
+// Each cycle loads comZendro.dll, prepares it against the simulated box
+// (with the success message every time), makes one exchange and unloads
+// it. Every other cycle also goes through what a session does besides:
+// the slave setting changed, a second vorbereitung on another port name,
+// a failed start before the good one.
+TEST(lifecycle, serial_driver_load_prepare_unload)
+{
+    ASSERT_TRUE(sim_open("COM6")) << "box simulator not reachable on COM6";
+    ASSERT_TRUE(sim_reset());
+    sim_inputs(0x0021);
+    message_catcher boxes;
+    driver_library drv;
+    const unsigned long cycles = cycle_count();
+    unsigned long starts = 0, bad_cycles = 0;
+    long exchanges = 0;
+    process_usage before = {};
+    double started_ms = 0;
+    for (unsigned long i = 0; i < warm_up_cycles + cycles; ++i) {
+        if (i == warm_up_cycles) {
+            before = measure_usage();
+            started_ms = now_ms();
+        }
+        const unsigned kind = i % 4;
+        const bool with_slave = kind == 1 || kind == 3;
+        const char* slave = with_slave ? "2" : "1";
+        sim_slave(with_slave);
+        use_port("COM5", slave);
+        opened.clear();
+        closed.clear();
+        boxes.messages.clear();
+
+        ASSERT_TRUE(drv.load("comZendro.dll")) << "cycle " << i;
+        real_create_file = reinterpret_cast<decltype(real_create_file)>(
+            patch_import(drv.module, "KERNEL32.dll", "CreateFileA", reinterpret_cast<void*>(watch_create_file)));
+        real_close_handle = reinterpret_cast<decltype(real_close_handle)>(
+            patch_import(drv.module, "KERNEL32.dll", "CloseHandle", reinterpret_cast<void*>(watch_close_handle)));
+        ASSERT_TRUE(real_create_file && real_close_handle);
+
+        std::vector<std::string> expected = {success_text};
+        if (kind == 2) {
+            // a box that does not answer first: the port goes back at once
+            sim_fault("silent 1");
+            drv.vorbereitung();
+            expected.insert(expected.begin(), failure_text);
+            ++exchanges;
+        }
+        drv.vorbereitung();
+        ++exchanges;
+        if (kind == 1) {
+            // the same line under a second name replaces the first port
+            use_port("COM7", slave);
+            drv.vorbereitung();
+            expected.push_back(success_text);
+            ++exchanges;
+        }
+        const int32_t reading = drv.allesaus();
+        ++exchanges;
+        drv.unload();
+
+        std::vector<std::string> texts;
+        for (const caught_message& m : boxes.messages)
+            texts.push_back(m.text);
+        std::vector<HANDLE> opened_sorted = opened, closed_sorted = closed;
+        std::sort(opened_sorted.begin(), opened_sorted.end());
+        std::sort(closed_sorted.begin(), closed_sorted.end());
+        const bool good = texts == expected && reading == 0x21 && opened_sorted == closed_sorted &&
+                          opened.size() == (kind == 1 || kind == 2 ? 2u : 1u) && !GetModuleHandleA("comZendro.dll");
+        if (!good) {
+            ++bad_cycles;
+            ADD_FAILURE() << "cycle " << i << " (kind " << kind << "): " << texts.size() << " messages, reading "
+                          << reading << ", " << opened.size() << " ports opened, " << closed.size()
+                          << " handles closed, library " << (GetModuleHandleA("comZendro.dll") ? "still" : "not")
+                          << " in the process";
+            if (bad_cycles > 5)
+                break;
+        }
+        starts += std::count(texts.begin(), texts.end(), std::string(success_text));
+    }
+    const double took_ms = now_ms() - started_ms;
+    const process_usage after = measure_usage();
+    EXPECT_EQ(sim_count(), exchanges) << "every probe and reading reached the box";
+    EXPECT_EQ(bad_cycles, 0u);
+    for (const std::string& v : drv.violations)
+        ADD_FAILURE() << v;
+    print_figure(cycle_figures("serial", cycles, took_ms, before, after));
+    char text[96];
+    snprintf(text, sizeof text, "serial_starts=%lu serial_bad_cycles=%lu", starts, bad_cycles);
+    print_figure(text);
+    expect_no_growth("comZendro.dll cycles", before, after);
+    sim_close();
+}
+
+// Each cycle loads usbZendro40.dll, which binds the recording Zendro40.DLL
+// at load; prepares it; forwards one command; unloads it, which must close
+// the interface it opened; and lets the stand-in leave the process with
+// it. Every fifth open fails, which shows its message and closes nothing.
+TEST(lifecycle, usb_driver_load_prepare_unload)
+{
+    message_catcher boxes;
+    driver_library drv;
+    recording_double vendor;
+    const unsigned long cycles = cycle_count();
+    unsigned long bad_cycles = 0;
+    process_usage before = {};
+    double started_ms = 0;
+    for (unsigned long i = 0; i < warm_up_cycles + cycles; ++i) {
+        if (i == warm_up_cycles) {
+            before = measure_usage();
+            started_ms = now_ms();
+        }
+        boxes.messages.clear();
+        ASSERT_TRUE(drv.load("usbZendro40.dll")) << "cycle " << i << ", error " << GetLastError();
+        ASSERT_TRUE(vendor.attach()) << "cycle " << i;
+        vendor.reset();
+        const bool fails = i % 5 == 4;
+        const int32_t handle = fails ? static_cast<int32_t>(0xE0000001u) : static_cast<int32_t>(0x4000 + i);
+        vendor.set_result(call_open, handle);
+        drv.vorbereitung();
+        drv.einschalten(3);
+        drv.unload();
+        const call_list calls = vendor.calls();
+        vendor.release();
+
+        call_list expected = {{call_open, {0, 0}}, {call_set_lamp, {handle, 3, 1}}};
+        if (!fails)
+            expected.push_back({call_close, {handle}});
+        const bool message_right = fails ? boxes.messages.size() == 1 &&
+                                               boxes.messages[0].text == "Fehler beim OpenInterface"
+                                         : boxes.messages.empty();
+        const bool good = calls == expected && message_right && !GetModuleHandleA("usbZendro40.dll") &&
+                          !GetModuleHandleA("Zendro40.DLL");
+        if (!good) {
+            ++bad_cycles;
+            ADD_FAILURE() << "cycle " << i << ": " << calls.size() << " vendor calls, " << boxes.messages.size()
+                          << " messages, driver " << (GetModuleHandleA("usbZendro40.dll") ? "still" : "not")
+                          << " loaded, vendor library " << (GetModuleHandleA("Zendro40.DLL") ? "still" : "not")
+                          << " loaded";
+            if (bad_cycles > 5)
+                break;
+        }
+    }
+    const double took_ms = now_ms() - started_ms;
+    const process_usage after = measure_usage();
+    EXPECT_EQ(bad_cycles, 0u);
+    for (const std::string& v : drv.violations)
+        ADD_FAILURE() << v;
+    print_figure(cycle_figures("usb", cycles, took_ms, before, after));
+    char text[64];
+    snprintf(text, sizeof text, "usb_bad_cycles=%lu", bad_cycles);
+    print_figure(text);
+    expect_no_growth("usbZendro40.dll cycles", before, after);
+}
+
+}
