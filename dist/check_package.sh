@@ -13,8 +13,8 @@ cpack=$1 config=$2 work=$3 objdump=$4
 shift 4
 rm -rf "$work"
 mkdir -p "$work"
-# the tree is built already: the package is made of what is there
-"$cpack" -G ZIP --config "$config" -B "$work" -D CPACK_CMAKE_GENERATOR= >"$work/cpack.log" 2>&1 ||
+# the tree is built already, so the preinstall build cpack runs first is a no-op
+"$cpack" -G ZIP --config "$config" -B "$work" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; exit 1; }
 zip=$(ls "$work"/*.zip 2>/dev/null | head -1)
 [ -n "$zip" ] || { echo "no ZIP made"; cat "$work/cpack.log"; exit 1; }

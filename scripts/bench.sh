@@ -30,6 +30,8 @@ cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD
       -DBOX_SIM="$box_sim" >/dev/null
 cmake --build "$win" -j"$jobs" --target bench_win >/dev/null
 
+# how busy the machine was, for reading the figures
+load_at_start=$(cut -d' ' -f1 /proc/loadavg)
 prefix=$win/wineprefix
 programs=$win/bench/win
 details=$root/build/bench/details.txt
@@ -55,6 +57,7 @@ run() {
         echo "   (ended with an error)" | tee -a "$details"
         status=1
     }
+    out=$(echo "$out" | tr -d '\r')   # Wine's console ends lines with CR LF
     echo "$out" | grep -v '^@row' | tee -a "$details" || true
     echo "$out" | grep '^@row' | cut -f2- >>"$rows" || true
 }
@@ -65,16 +68,19 @@ run "pause, serial against a 9600 baud box, and USB" --pace bench_pause.exe
 run "footprint of the two DLLs" bench_footprint.exe
 
 echo "== list decoding, native (Google Benchmark)" | tee -a "$details"
-decode=$("$native/bench/native/decode_list_bench" --benchmark_repetitions=10 --benchmark_min_time=0.1 \
-         --benchmark_report_aggregates_only=true 2>&1) || status=1
+# repetitions interleaved across the three lengths, so that a slow spell
+# of the machine does not land on one of them alone
+decode=$("$native/bench/native/decode_list_bench" --benchmark_repetitions=15 --benchmark_min_time=0.05 \
+         --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true 2>&1) || status=1
 echo "$decode" | grep -E '_(median|cv) ' | tee -a "$details" || true
-# "decode_list_text/64_median  1094 ns  1094 ns  10 ..." -> one row each
+# "decode_list_text/64_median  1094 ns  1094 ns  15 ..." -> one row each,
+# shortest list first
 echo "$decode" | awk '/^decode_list_text\/[0-9]+_median / {
         split($1, name, "/"); items = name[2] + 0
         value = sprintf("%s %s", $2, $3)
         if (items > 1) value = value sprintf(" (%.1f %s an item)", $2 / items, $3)
-        printf "decode_list_text, %d item%s, median of 10\t%s\t-\t-\n", items, items > 1 ? "s" : "", value
-    }' >>"$rows"
+        printf "%d\tdecode_list_text, %d item%s, median of 15\t%s\t-\t-\n", items, items, (items > 1 ? "s" : ""), value
+    }' | sort -n | cut -f2- >>"$rows"
 
 # The table: ASCII from the programs, made readable here.
 {
@@ -87,15 +93,16 @@ echo "$decode" | awk '/^decode_list_text\/[0-9]+_median / {
             printf "| %s | %s | %s | %s |\n", $1, $2, goal, met
         }'
 } >"$table"
+measured="Measured $(date +%F) on $(nproc) cores (load average $load_at_start at the start), $(wine --version 2>/dev/null || echo Wine)."
 echo
-echo "Measured $(date +%F) on $(nproc) cores, $(wine --version 2>/dev/null || echo Wine)"
+echo "$measured"
 echo
 cat "$table"
 
 if [ -n "$write_doc" ]; then
     # between the two marker lines of docs/benchmark.md
     doc=docs/benchmark.md
-    awk -v table="$table" -v when="Measured $(date +%F) on $(nproc) cores, $(wine --version 2>/dev/null)." '
+    awk -v table="$table" -v when="$measured" '
         /<!-- bench table start -->/ { print; print ""; print when; print ""
                                        while ((getline line < table) > 0) print line
                                        print ""; skip = 1; next }

@@ -9,7 +9,8 @@
  * opened, so line settings and time-outs are the driver's own. The driver
  * drops stale input (PurgeComm) before each request; the raw loop runs both
  * with that step, which is the fair comparison, and without it, which shows
- * what the step costs under Wine. Short batches of the six loops of one
+ * what the step costs under Wine. A second copy of the raw loop with purge
+ * shows the rig's own noise floor. Short batches of the eight loops of one
  * mode take turns, so that a slow spell of the machine hits them all alike.
  *
  * Time-outs: with the simulated box silent, each exchange waits out the
@@ -19,6 +20,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "bench_support.h"
@@ -26,7 +28,7 @@
 
 namespace {
 
-int rounds = 600;
+int rounds = 1500;
 int batch_size = 10;
 int silent_repeats = 25;
 const int blocks = 5;   /* the rounds in this many stretches, for the spread */
@@ -36,11 +38,23 @@ struct loop_kind {
     bool driver;
     bool purge;
 };
-const loop_kind loop_kinds[3] = {
+/* The second copy of the raw loop is the control: what the rig reports
+   between two loops that are the same is its noise floor. */
+const size_t kinds = 4;
+const loop_kind loop_kinds[kinds] = {
     {"driver", true, true},
     {"raw loop with purge", false, true},
+    {"the same raw loop again", false, true},
     {"raw loop without purge", false, false},
 };
+
+/* rows printed after the overhead of both modes, so that the table keeps
+   each figure's four frames together */
+struct row {
+    std::string figure, value, goal;
+    bool met;
+};
+std::vector<row> later_rows;
 
 struct loop {
     const frame_case* frame;
@@ -75,11 +89,12 @@ double median_of(const std::vector<double>& v, size_t from, size_t to)
 /* Under Wine an exchange is a round trip through wineserver and the
    simulator, and its time drifts with the machine's load by far more than
    the 2 % looked for. So the loops take turns in short batches, round
-   after round (in turn forwards and backwards), and every loop sees the
-   same spells of load. */
+   after round, every loop in every place of the order equally often (the
+   order turns by one place a round and runs backwards every other round),
+   and every loop sees the same spells of load. */
 bool overhead(serial_driver& driver, bool slave)
 {
-    std::vector<loop> loops;   /* per frame: driver, raw with purge, raw without */
+    std::vector<loop> loops;   /* per frame, in the order of loop_kinds */
     for (const frame_case& f : frame_cases)
         if (f.slave == slave)
             for (const loop_kind& k : loop_kinds)
@@ -92,22 +107,27 @@ bool overhead(serial_driver& driver, bool slave)
     for (int r = 0; r < rounds; ++r) {
         if (r % 50 == 0 && !sim_clear())   /* keeps the simulator's record short */
             return false;
-        for (size_t j = 0; j < loops.size(); ++j)
-            run_batch(driver, loops[r % 2 ? j : loops.size() - 1 - j]);
+        const size_t n = loops.size();
+        for (size_t j = 0; j < n; ++j)
+            run_batch(driver, loops[(r + (r % 2 ? j : n - 1 - j)) % n]);
     }
 
     for (const loop& l : loops) {
         const summary one = summarise(l.single_ms);
-        printf("  %-22s %-24s median %.2f us (min %.2f, max %.2f) of %zu exchanges%s\n", l.frame->name,
-               l.kind->name, one.median * 1000, one.min * 1000, one.max * 1000, one.count,
+        printf("  %-22s %-24s median %.2f us (min %.2f, max %.2f; 10/25/75/90 %% below %.1f %.1f %.1f %.1f)"
+               " of %zu exchanges%s\n",
+               l.frame->name, l.kind->name, one.median * 1000, one.min * 1000, one.max * 1000,
+               percentile(l.single_ms, 0.1) * 1000, percentile(l.single_ms, 0.25) * 1000,
+               percentile(l.single_ms, 0.75) * 1000, percentile(l.single_ms, 0.9) * 1000, one.count,
                l.short_replies ? format("  %ld short replies", l.short_replies).c_str() : "");
     }
-    for (size_t f = 0; f < loops.size(); f += 3) {
+    for (size_t f = 0; f < loops.size(); f += kinds) {
         const std::vector<double>& d = loops[f].single_ms;
         const std::vector<double>& p = loops[f + 1].single_ms;
         const double on_driver = summarise(d).median;
         const double raw_purged = summarise(p).median;
-        const double raw_plain = summarise(loops[f + 2].single_ms).median;
+        const double control = summarise(loops[f + 2].single_ms).median / raw_purged;
+        const double raw_plain = summarise(loops[f + 3].single_ms).median;
         const double ratio = on_driver / raw_purged;
         /* the same ratio over each fifth of the run: how much it moves */
         std::vector<double> block_ratios;
@@ -116,11 +136,12 @@ bool overhead(serial_driver& driver, bool slave)
             block_ratios.push_back(median_of(d, from, to) / median_of(p, from, to));
         }
         const summary spread = summarise(block_ratios);
-        printf("  %-22s driver / raw loop with purge %.3f; over each fifth of the run %.3f to %.3f\n",
-               loops[f].frame->name, ratio, spread.min, spread.max);
+        printf("  %-22s driver / raw loop with purge %.3f, over each fifth of the run %.3f to %.3f;"
+               " raw loop / itself %.3f\n",
+               loops[f].frame->name, ratio, spread.min, spread.max, control);
         result_row(format("exchange overhead, %s: driver / raw loop", loops[f].frame->name),
-                   format("%.3f (%.1f / %.1f us; fifths %.3f-%.3f; raw without purge %.1f us)", ratio,
-                          on_driver * 1000, raw_purged * 1000, spread.min, spread.max, raw_plain * 1000),
+                   format("%.3f (%.1f / %.1f us; raw loop / itself %.3f; raw without purge %.1f us)", ratio,
+                          on_driver * 1000, raw_purged * 1000, control, raw_plain * 1000),
                    "<= 1.02", met(ratio <= 1.02));
     }
     return true;
@@ -164,13 +185,46 @@ bool silent_box(serial_driver& driver, bool slave)
                answered[i] ? format("  %ld answered?", answered[i]).c_str() : "");
         /* the port's time-outs are the driver's; what Wine and the machine
            add to them on top is the ~1 ms slack */
-        result_row(format("silent box, %s: exchange time median / max", frames[i]->name),
-                   format("%.1f / %.1f ms (raw loop %.1f / %.1f ms)", s.median, s.max, raw.median, raw.max),
-                   format("<= %.0f ms, +1 ms slack", frames[i]->read_bound_ms),
-                   met(s.median <= frames[i]->read_bound_ms + 1));
+        later_rows.push_back({format("silent box, %s: exchange time median / max", frames[i]->name),
+                               format("%.1f / %.1f ms (raw loop %.1f / %.1f ms)", s.median, s.max, raw.median,
+                                      raw.max),
+                               format("<= %.0f ms, +1 ms slack", frames[i]->read_bound_ms),
+                               s.median <= frames[i]->read_bound_ms + 1});
     }
     return true;
 }
+/* The driver's own code in an exchange, without the line: before any
+   vorbereitung an exchange finds no port and returns at once, so what a
+   call then costs bounds everything the driver adds around its three
+   port calls. */
+void own_code()
+{
+    HMODULE module = LoadLibraryA("comZendro.dll");
+    if (!module)
+        return;
+    const auto schalter = export_of<schalter_fn>(module, "schalter");
+    const auto sensor = export_of<sensor_fn>(module, "sensor");
+    const int calls = 100000;
+    std::vector<double> digital_ns, analog_ns;
+    for (int b = 0; b < 15; ++b) {
+        double start = clock_ms();
+        for (int i = 0; i < calls; ++i)
+            schalter(1);
+        double end = clock_ms();
+        digital_ns.push_back((end - start) * 1e6 / calls);
+        start = end;
+        for (int i = 0; i < calls; ++i)
+            sensor(0);
+        analog_ns.push_back((clock_ms() - start) * 1e6 / calls);
+    }
+    FreeLibrary(module);
+    const double digital = summarise(digital_ns).median, analog = summarise(analog_ns).median;
+    printf("  driver's own code, no port open: schalter 1 %.1f ns, sensor 0 %.1f ns a call (median of 15 x %d)\n",
+           digital, analog, calls);
+    later_rows.push_back({"driver's own code per exchange, no port open: schalter 1 / sensor 0",
+                          format("%.0f / %.0f ns", digital, analog), "-", false});
+}
+
 }
 
 int main(int argc, char** argv)
@@ -187,6 +241,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "box simulator not reachable on COM6\n");
         return 1;
     }
+    own_code();
     int status = 0;
     for (int slave = 0; slave <= 1; ++slave) {
         printf("%s, box answering at once:\n", slave ? "master+slave" : "master only");
@@ -196,6 +251,8 @@ int main(int argc, char** argv)
             status = 1;
         }
     }
+    for (const row& r : later_rows)
+        result_row(r.figure, r.value, r.goal, r.goal == "-" ? "-" : met(r.met));
     sim_close();
     return status;
 }

@@ -153,6 +153,8 @@ void report(const char* driver_name, const pause_results& results, bool serial)
 }
 
 /* how the tick counter moves here: the wait can be no finer than that */
+double tick_step_ms;
+
 void tick_steps()
 {
     std::vector<double> steps;
@@ -166,6 +168,7 @@ void tick_steps()
         }
     }
     const summary s = summarise(steps);
+    tick_step_ms = s.median;
     printf("  GetTickCount moves in steps of median %.0f ms (min %.0f, max %.0f) while spinning\n", s.median, s.min,
            s.max);
 }
@@ -209,6 +212,7 @@ int main()
         report("USB", on_usb, false);
     else
         result_row("pause, USB", "missing: usbZendro40.dll or Zendro40.DLL not loadable", "-", "-");
+    result_row("GetTickCount step, seen by a process that only spins", format("%.0f ms", tick_step_ms), "-", "-");
     if (usb)
         FreeLibrary(usb);
     serial.unload();

@@ -38,6 +38,15 @@ summary summarise(std::vector<double> values)
     return s;
 }
 
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return values[at];
+}
+
 std::string format(const char* pattern, ...)
 {
     char text[512];

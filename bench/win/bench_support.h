@@ -30,6 +30,9 @@ struct summary {
 };
 summary summarise(std::vector<double> values);
 
+/* the value below which the given share (0-1) of the values lie */
+double percentile(std::vector<double> values, double share);
+
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
 /* One line of the final table: figure, value, goal, met ("yes", "no" or

@@ -154,17 +154,6 @@ private:
     HANDLE thread_ = nullptr;
 };
 
-// A floating-point trap inside the driver would otherwise end in Wine's
-// debugger and a hang; here it ends the case at once, with its code.
-LONG WINAPI report_exception(EXCEPTION_POINTERS* e)
-{
-    fprintf(stderr, "exception %08lX at %p\n", static_cast<unsigned long>(e->ExceptionRecord->ExceptionCode),
-            e->ExceptionRecord->ExceptionAddress);
-    fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), 3);
-    return EXCEPTION_EXECUTE_HANDLER;
-}
-
 const uint16_t control_words[] = {0, delphi_control_word};
 
 std::string cw_name(uint16_t cw)
@@ -177,7 +166,6 @@ protected:
     void SetUp() override
     {
         serial_test::SetUp();
-        SetUnhandledExceptionFilter(report_exception);
         release_escape();
         ASSERT_EQ(GetAsyncKeyState(VK_ESCAPE), 0) << "Escape still down or pressed after releasing it";
     }
@@ -195,12 +183,16 @@ protected:
                   nullptr);
     }
 
-    // milliseconds on the real counter that the call took
+    // milliseconds on the real counter that the call took; a wait that
+    // does not end by itself within 20 s is ended and fails the case
     DWORD timed_pause(double tenths)
     {
+        escape_watchdog watchdog(20000);
         const DWORD start = GetTickCount();
         drv.pause(tenths);
-        return GetTickCount() - start;
+        const DWORD took = GetTickCount() - start;
+        EXPECT_FALSE(watchdog.fired) << tenths << " did not end by itself";
+        return took;
     }
 };
 
@@ -238,7 +230,7 @@ TEST_F(pause_test, exchanges_during_the_wait_carry_the_output_word)
     drv.motor(1, 2);
     drv.motor(6, 1);
     sim_clear();
-    drv.pause(1);
+    timed_pause(1);
     const frame_list answered = frames();
     EXPECT_GE(answered.size(), 2u);
     EXPECT_EQ(answered, frame_list(answered.size(), "C20204"));

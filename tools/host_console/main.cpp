@@ -133,10 +133,11 @@ int main(int argc, char** argv)
     if (!stdin_is_console())
         options.print_messages = true;
 
-    SetUnhandledExceptionFilter(on_crash);
     driver_library driver;
     if (!load_driver(driver, dll))
         return 1;
+    /* after the load, which installs the test rig's own crash report */
+    SetUnhandledExceptionFilter(on_crash);
     if (typing)
         print_line(std::string("host_console: ") + dll + " loaded; help lists the commands, quit ends");
     run_session(driver, input, options);

@@ -9,6 +9,30 @@
 
 #include <psapi.h>
 
+namespace {
+
+/* A fault inside a driver is the one thing these programs exist to find,
+   and under Wine an unhandled one opens a crash dialog that waits for
+   ever. Say what happened and end the program with a failure instead. */
+LONG WINAPI report_crash(EXCEPTION_POINTERS* info)
+{
+    printf("CRASH: exception %08lX at %p\n", info->ExceptionRecord->ExceptionCode,
+           info->ExceptionRecord->ExceptionAddress);
+    fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+struct crash_reporter {
+    crash_reporter()
+    {
+        SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+        SetUnhandledExceptionFilter(report_crash);
+    }
+} const reporter;
+
+}
+
 unsigned long count_from_environment(const char* name, unsigned long fallback)
 {
     char text[32];
@@ -95,6 +119,18 @@ process_usage measure_usage()
     return usage;
 }
 
+process_usage add_growth(const process_usage& base, const process_usage& from, const process_usage& to)
+{
+    /* unsigned arithmetic wraps back for a leg that shrank */
+    process_usage sum = base;
+    sum.handles += to.handles - from.handles;
+    sum.heap_bytes += to.heap_bytes - from.heap_bytes;
+    sum.heap_blocks += to.heap_blocks - from.heap_blocks;
+    sum.private_bytes += to.private_bytes - from.private_bytes;
+    sum.working_set += to.working_set - from.working_set;
+    return sum;
+}
+
 long long growth(unsigned long long before, unsigned long long after)
 {
     return static_cast<long long>(after) - static_cast<long long>(before);
@@ -102,10 +138,12 @@ long long growth(unsigned long long before, unsigned long long after)
 
 std::string describe_growth(const char* prefix, const process_usage& before, const process_usage& after)
 {
-    char text[512];
+    char text[640];
     snprintf(text, sizeof text,
+             "%s_handles=%lu %s_heap_bytes=%llu %s_private_bytes=%llu "
              "%s_handles_delta=%+lld %s_heap_bytes_delta=%+lld %s_heap_blocks_delta=%+lld "
              "%s_private_bytes_delta=%+lld %s_working_set_delta=%+lld",
+             prefix, after.handles, prefix, after.heap_bytes, prefix, after.private_bytes,
              prefix, growth(before.handles, after.handles), prefix, growth(before.heap_bytes, after.heap_bytes),
              prefix, growth(before.heap_blocks, after.heap_blocks), prefix,
              growth(before.private_bytes, after.private_bytes), prefix,

@@ -3,7 +3,9 @@
  * for CTest, a full one when scripts/reliability.sh sets the variable), how
  * a figure reaches the report (one "FIGURE key=value ..." line on stdout),
  * what the process holds (handles, heap, memory) before and after a run,
- * and the Escape key that ends a wait the program cannot sit out.
+ * and the Escape key that ends a wait the program cannot sit out. A
+ * program that links this also reports a crash ("CRASH: exception ...")
+ * and exits with status 3 instead of waiting in Wine's crash dialog.
  */
 #ifndef RELIABILITY_H
 #define RELIABILITY_H
@@ -43,7 +45,12 @@ struct process_usage {
 
 process_usage measure_usage();
 
-/* "handles=+0 heap_bytes=+1234 ..." from before to after, with a prefix */
+/* base moved on by what changed from "from" to "to": the growth of a run
+   measured in legs, leaving out what lies between them */
+process_usage add_growth(const process_usage& base, const process_usage& from, const process_usage& to);
+
+/* "<prefix>_handles=34 ... <prefix>_handles_delta=+0 ..." for the figures:
+   what the process holds after, and the growth from before */
 std::string describe_growth(const char* prefix, const process_usage& before, const process_usage& after);
 
 long long growth(unsigned long long before, unsigned long long after);

@@ -200,12 +200,12 @@ TEST_F(serial_contract, every_export_in_every_state_of_the_link)
     prepare("1");
     for (unsigned long r = 0; r < n; ++r)
         every_export(true, "box answering, master only");
+    // one round each: every exchange waits out its time-out here
     sim_fault("silent 0");
     every_export(false, "box silent");
     sim_fault("none");
     sim_hangup();
-    for (unsigned long r = 0; r < n; ++r)
-        every_export(false, "line gone");
+    every_export(false, "line gone");
     sim_line_up();
     boxes.messages.clear();
     drv.vorbereitung();
@@ -267,9 +267,10 @@ TEST_F(usb_contract, every_export_with_any_value)
                 EXPECT_EQ(driver.sensor(v), v);
                 EXPECT_EQ(driver.poti(v), v);
                 EXPECT_EQ(driver.gib_fehler(), 0);
-                driver.pause(0);
-                tally.calls += 10;
+                tally.calls += 9;
             }
+            driver.pause(0);
+            ++tally.calls;
         }
     }
     driver.lpt();

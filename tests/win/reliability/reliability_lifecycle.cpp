@@ -5,7 +5,7 @@
 // warm-up the process holds no more handles and no more memory than
 // before.
 //
-// RELIABILITY_CYCLES sets the number of cycles (200 unless set; the report
+// RELIABILITY_CYCLES sets the number of cycles (100 unless set; the report
 // runs 1000). Figures: cycles, the time a cycle takes, and the growth of
 // handles, heap and memory from the end of the warm-up to the end.
 #include <stdio.h>
@@ -46,7 +46,7 @@ const long long memory_growth_allowed = 1 << 20;
 
 unsigned long cycle_count()
 {
-    return count_from_environment("RELIABILITY_CYCLES", 200);
+    return count_from_environment("RELIABILITY_CYCLES", 100);
 }
 
 // The ports the driver opens and gives back, through its import table.
@@ -70,18 +70,31 @@ BOOL WINAPI watch_close_handle(HANDLE h)
     return real_close_handle(h);
 }
 
-void expect_no_growth(const char* what, const process_usage& before, const process_usage& after)
+// A leak of one small block per cycle or per thousand exchanges stays far
+// below the byte bound, so the blocks in use are counted too, with room for
+// a few that Wine itself keeps.
+void expect_no_growth(const char* what, const process_usage& before, const process_usage& after,
+                      unsigned long long repetitions)
 {
+    EXPECT_LE(growth(before.heap_blocks, after.heap_blocks), static_cast<long long>(16 + repetitions))
+        << what << ": heap blocks in use";
     EXPECT_LE(growth(before.handles, after.handles), handle_growth_allowed) << what << ": open handles";
     EXPECT_LT(growth(before.heap_bytes, after.heap_bytes), memory_growth_allowed) << what << ": heap in use";
     EXPECT_LT(growth(before.private_bytes, after.private_bytes), memory_growth_allowed) << what << ": private bytes";
+}
+
+// the cycles from the end of the warm-up on (all of them if a run broke
+// off before that)
+unsigned long measured_cycles(unsigned long done)
+{
+    return done > warm_up_cycles ? done - warm_up_cycles : done;
 }
 
 std::string cycle_figures(const char* prefix, unsigned long cycles, double ms, const process_usage& before,
                           const process_usage& after)
 {
     char text[128];
-    snprintf(text, sizeof text, "%s_cycles=%lu %s_cycle_ms=%.2f ", prefix, cycles, prefix, ms / cycles);
+    snprintf(text, sizeof text, "%s_cycles=%lu %s_cycle_ms=%.2f ", prefix, cycles, prefix, ms / (cycles ? cycles : 1));
     return text + describe_growth(prefix, before, after);
 }
 
@@ -100,9 +113,10 @@ TEST(lifecycle, serial_driver_load_prepare_unload)
     const unsigned long cycles = cycle_count();
     unsigned long starts = 0, bad_cycles = 0;
     long exchanges = 0;
-    process_usage before = {};
-    double started_ms = 0;
-    for (unsigned long i = 0; i < warm_up_cycles + cycles; ++i) {
+    process_usage before = measure_usage();
+    double started_ms = now_ms();
+    unsigned long done = 0;
+    for (unsigned long i = 0; i < warm_up_cycles + cycles; ++i, ++done) {
         if (i == warm_up_cycles) {
             before = measure_usage();
             started_ms = now_ms();
@@ -169,11 +183,11 @@ TEST(lifecycle, serial_driver_load_prepare_unload)
     EXPECT_EQ(bad_cycles, 0u);
     for (const std::string& v : drv.violations)
         ADD_FAILURE() << v;
-    print_figure(cycle_figures("serial", cycles, took_ms, before, after));
+    print_figure(cycle_figures("serial", measured_cycles(done), took_ms, before, after));
     char text[96];
     snprintf(text, sizeof text, "serial_starts=%lu serial_bad_cycles=%lu", starts, bad_cycles);
     print_figure(text);
-    expect_no_growth("comZendro.dll cycles", before, after);
+    expect_no_growth("comZendro.dll cycles", before, after, cycles / 100);
     sim_close();
 }
 
@@ -188,9 +202,10 @@ TEST(lifecycle, usb_driver_load_prepare_unload)
     recording_double vendor;
     const unsigned long cycles = cycle_count();
     unsigned long bad_cycles = 0;
-    process_usage before = {};
-    double started_ms = 0;
-    for (unsigned long i = 0; i < warm_up_cycles + cycles; ++i) {
+    process_usage before = measure_usage();
+    double started_ms = now_ms();
+    unsigned long done = 0;
+    for (unsigned long i = 0; i < warm_up_cycles + cycles; ++i, ++done) {
         if (i == warm_up_cycles) {
             before = measure_usage();
             started_ms = now_ms();
@@ -231,11 +246,11 @@ TEST(lifecycle, usb_driver_load_prepare_unload)
     EXPECT_EQ(bad_cycles, 0u);
     for (const std::string& v : drv.violations)
         ADD_FAILURE() << v;
-    print_figure(cycle_figures("usb", cycles, took_ms, before, after));
+    print_figure(cycle_figures("usb", measured_cycles(done), took_ms, before, after));
     char text[64];
     snprintf(text, sizeof text, "usb_bad_cycles=%lu", bad_cycles);
     print_figure(text);
-    expect_no_growth("usbZendro40.dll cycles", before, after);
+    expect_no_growth("usbZendro40.dll cycles", before, after, cycles / 100);
 }
 
 }

@@ -61,8 +61,14 @@ uint32_t set_motor(uint32_t word, int32_t n, int32_t direction)
     return word | (direction == 0 ? 0 : (direction == 1 ? 1u : 2u) << (2 * (n - 1)));
 }
 
-void expect_no_growth(const char* what, const process_usage& before, const process_usage& after)
+// A leak of one small block per cycle or per thousand exchanges stays far
+// below the byte bound, so the blocks in use are counted too, with room for
+// a few that Wine itself keeps.
+void expect_no_growth(const char* what, const process_usage& before, const process_usage& after,
+                      unsigned long long repetitions)
 {
+    EXPECT_LE(growth(before.heap_blocks, after.heap_blocks), static_cast<long long>(16 + repetitions))
+        << what << ": heap blocks in use";
     EXPECT_LE(growth(before.handles, after.handles), handle_growth_allowed) << what << ": open handles";
     EXPECT_LT(growth(before.heap_bytes, after.heap_bytes), memory_growth_allowed) << what << ": heap in use";
     EXPECT_LT(growth(before.private_bytes, after.private_bytes), memory_growth_allowed) << what << ": private bytes";
@@ -216,7 +222,9 @@ protected:
             made += one_command();
         exchanges += made;
         expect("frames the box received", sim_count(), static_cast<long long>(made));
-        expect("output word at the box", sim_outputs(), slave ? word : word & 0xFF);
+        // master only: the frames carry the low byte; the box keeps its
+        // high byte from before
+        expect("output word at the box", slave ? sim_outputs() : sim_outputs() & 0xFF, slave ? word : word & 0xFF);
         return made;
     }
 
@@ -237,19 +245,31 @@ TEST_F(serial_soak, mixed_commands_against_the_simulated_box)
 {
     const unsigned long total = count_from_environment("RELIABILITY_EXCHANGES", 10000);
     const unsigned long block = 1000;
+    // warm-up: both modes once, so that what the process sets up at the
+    // first start and the first switch is not counted as growth
+    start(false);
+    run_block(block);
     start(true);
-    run_block(block);   // warm-up
+    run_block(block);
+    // The growth is measured over the exchanges only, in two legs: the
+    // vorbereitung between them (a message box, a port opened and one
+    // given back) is the lifecycle program's business.
     const process_usage before = measure_usage();
     const soak_figures warm = fig;
     const unsigned long long exchanges_before = exchanges;
     const double started_ms = now_ms();
+    process_usage leg_start = before;
+    process_usage after = before;
     while (exchanges - exchanges_before < total) {
-        if (slave && exchanges - exchanges_before >= total / 2)
+        if (slave && exchanges - exchanges_before >= total / 2) {
+            after = add_growth(after, leg_start, measure_usage());
             start(false);
+            leg_start = measure_usage();
+        }
         run_block(std::min<unsigned long long>(block, total - (exchanges - exchanges_before)));
     }
     const double wall_ms = now_ms() - started_ms;
-    const process_usage after = measure_usage();
+    after = add_growth(after, leg_start, measure_usage());
     const unsigned long long made = exchanges - exchanges_before;
     const double in_driver_ms = fig.call_ms - warm.call_ms;
 
@@ -263,7 +283,7 @@ TEST_F(serial_soak, mixed_commands_against_the_simulated_box)
     print_figure(describe_growth("serial_soak", before, after));
     EXPECT_EQ(fig.mismatches, 0u);
     EXPECT_LT(fig.longest_ms, call_bound_ms) << "a call that answered took this long";
-    expect_no_growth("serial soak", before, after);
+    expect_no_growth("serial soak", before, after, made / 1000);
 }
 
 // The USB driver forwarding a long mix of commands to the recording
@@ -288,6 +308,7 @@ TEST(usb_soak, forwarded_calls_to_the_recording_stand_in)
     soak_figures fig;
     call_list expected = {{call_open, {0, 0}}};
     long long vendor_calls = 1;
+    size_t lpt_boxes = 0;
     auto note = [&](int32_t function, std::vector<int32_t> args) {
         if (expected.size() < double_record_size)
             expected.push_back({function, args});
@@ -356,9 +377,11 @@ TEST(usb_soak, forwarded_calls_to_the_recording_stand_in)
         }
         // now and then the two commands that make no vendor call but wait
         // or show a box
-        if (i % 2000 == 1999) {
+        if (i % 2000 == 500) {
             timed(fig, [&] { drv.pause(0); return 0; });
             timed(fig, [&] { drv.lpt(); return 0; });
+            lpt_boxes += boxes.messages.size();
+            boxes.messages.clear();
         }
     }
     const double wall_ms = now_ms() - started_ms;
@@ -369,7 +392,7 @@ TEST(usb_soak, forwarded_calls_to_the_recording_stand_in)
     EXPECT_EQ(vendor.call_count(), vendor_calls) << "every forwarded call reached the vendor library once";
     const call_list recorded = vendor.calls();
     EXPECT_TRUE(recorded == expected) << "the first " << expected.size() << " vendor calls as sent";
-    EXPECT_EQ(boxes.messages.size(), (warm_up + total) / 2000) << "one lpt box each time";
+    EXPECT_EQ(lpt_boxes, (warm_up + total + 1499) / 2000) << "one lpt box each time";
     drv.unload();
     const bool closed = vendor.call_count() == vendor_calls + 1;
     EXPECT_TRUE(closed) << "unload closes the interface";
@@ -386,7 +409,7 @@ TEST(usb_soak, forwarded_calls_to_the_recording_stand_in)
     print_figure(text);
     print_figure(describe_growth("usb_soak", before, after));
     EXPECT_EQ(fig.mismatches, 0u);
-    expect_no_growth("usb soak", before, after);
+    expect_no_growth("usb soak", before, after, calls / 1000);
 }
 
 }

@@ -11,8 +11,25 @@ const char* const export_names[13] = {
     "schalter", "sensor", "poti", "pause", "lpt", "gib_fehler",
 };
 
+namespace {
+
+/* A crash or floating-point trap inside a driver would otherwise end in
+   Wine's debugger and hang the test until its time-out; this ends the
+   process at once, with the exception's code. */
+LONG WINAPI report_crash(EXCEPTION_POINTERS* e)
+{
+    fprintf(stderr, "exception %08lX at %p inside the test program or a driver\n",
+            static_cast<unsigned long>(e->ExceptionRecord->ExceptionCode), e->ExceptionRecord->ExceptionAddress);
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}
+
 bool driver_library::load(const char* path)
 {
+    SetUnhandledExceptionFilter(report_crash);
     unload();
     module = LoadLibraryA(path);
     if (!module)
