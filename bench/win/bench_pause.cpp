@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "escape_key.h"
 #include "sim_client.h"
 
 namespace {
@@ -29,40 +30,6 @@ struct duration_case {
 };
 const duration_case durations[3] = {{0, 0, 30}, {2.5, 200, 8}, {10, 1000, 5}};
 
-/* Presses Escape if the wait it guards has not ended after limit_ms, so
-   that a wait that never ends shows as such instead of hanging the bench. */
-class escape_watchdog {
-public:
-    explicit escape_watchdog(DWORD limit_ms) : limit(limit_ms)
-    {
-        done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        thread = CreateThread(nullptr, 0, run, this, 0, nullptr);
-    }
-    ~escape_watchdog()
-    {
-        SetEvent(done);
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-        CloseHandle(done);
-    }
-    bool fired() const { return pressed; }
-
-private:
-    static DWORD WINAPI run(void* self)
-    {
-        auto* w = static_cast<escape_watchdog*>(self);
-        if (WaitForSingleObject(w->done, w->limit) == WAIT_TIMEOUT) {
-            w->pressed = true;
-            keybd_event(VK_ESCAPE, 0, 0, 0);
-            keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-        }
-        return 0;
-    }
-    DWORD limit;
-    HANDLE done;
-    HANDLE thread;
-    volatile bool pressed = false;
-};
 
 double process_cpu_ms()
 {
@@ -192,7 +159,7 @@ int main()
     if (!usb_pause)
         printf("  usbZendro40.dll (with Zendro40.DLL next to it) not loadable: error %lu\n", GetLastError());
 
-    forget_escape();
+    release_escape();
     bool hung = false;
     pause_results on_serial, on_usb;
     for (int d = 0; d < 3; ++d) {

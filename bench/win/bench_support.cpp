@@ -193,9 +193,3 @@ size_t raw_exchange(HANDLE port, const frame_case& frame, uint8_t* reply, bool p
     return read;
 }
 
-void forget_escape()
-{
-    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-    for (int i = 0; i < 3; ++i)
-        GetAsyncKeyState(VK_ESCAPE);
-}

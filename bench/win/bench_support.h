@@ -96,8 +96,4 @@ struct serial_driver {
 /* The raw loop: the same steps as the driver's exchange, on its handle. */
 size_t raw_exchange(HANDLE port, const frame_case& frame, uint8_t* reply, bool purge);
 
-/* Escape up and its "pressed since the last query" bit used up, so that a
-   wait does not end on an old key event. */
-void forget_escape();
-
 #endif

@@ -18,32 +18,12 @@
 
 #include <windows.h>
 
+#include "escape_key.h"
 #include "import_patch.h"
 
 namespace {
 
 using frame_list = std::vector<std::string>;
-
-void release_escape()
-{
-    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-    GetAsyncKeyState(VK_ESCAPE);
-}
-
-void hold_escape()
-{
-    keybd_event(VK_ESCAPE, 0, 0, 0);
-}
-
-void press_escape()
-{
-    INPUT key[2] = {};
-    key[0].type = INPUT_KEYBOARD;
-    key[0].ki.wVk = VK_ESCAPE;
-    key[1] = key[0];
-    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, key, sizeof key[0]);
-}
 
 uint64_t bits_of(double d)
 {
@@ -118,41 +98,6 @@ DWORD consumed()
 
 }
 
-// Ends a wait that has run far past any bound a case allows by holding
-// Escape from a second thread, so that a driver that would wait for ever
-// fails the case instead of hanging it.
-class escape_watchdog {
-public:
-    explicit escape_watchdog(DWORD after_ms) : after_ms_(after_ms)
-    {
-        done_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        thread_ = CreateThread(nullptr, 0, watch, this, 0, nullptr);
-    }
-    ~escape_watchdog()
-    {
-        SetEvent(done_);
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
-        CloseHandle(done_);
-        if (fired)
-            release_escape();
-    }
-    volatile bool fired = false;
-
-private:
-    static DWORD WINAPI watch(void* self)
-    {
-        auto* w = static_cast<escape_watchdog*>(self);
-        if (WaitForSingleObject(w->done_, w->after_ms_) == WAIT_TIMEOUT) {
-            w->fired = true;
-            hold_escape();
-        }
-        return 0;
-    }
-    DWORD after_ms_;
-    HANDLE done_ = nullptr;
-    HANDLE thread_ = nullptr;
-};
 
 const uint16_t control_words[] = {0, delphi_control_word};
 
@@ -191,7 +136,7 @@ protected:
         const DWORD start = GetTickCount();
         drv.pause(tenths);
         const DWORD took = GetTickCount() - start;
-        EXPECT_FALSE(watchdog.fired) << tenths << " did not end by itself";
+        EXPECT_FALSE(watchdog.fired()) << tenths << " did not end by itself";
         return took;
     }
 };
@@ -220,7 +165,7 @@ TEST_F(pause_test, zero_makes_at_least_one_exchange)
     prepare("1");
     escape_watchdog watchdog(5000);
     drv.pause(0);
-    EXPECT_FALSE(watchdog.fired);
+    EXPECT_FALSE(watchdog.fired());
     EXPECT_GE(sim_count(), 1);
 }
 
@@ -335,7 +280,7 @@ TEST_F(pause_test, negative_nan_and_tiny_durations_on_the_real_counter)
     for (uint64_t bits : zero_like_durations) {
         escape_watchdog watchdog(5000);
         drv.call_pause_bits(bits);
-        EXPECT_FALSE(watchdog.fired) << std::hex << bits << " did not end by itself";
+        EXPECT_FALSE(watchdog.fired()) << std::hex << bits << " did not end by itself";
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "escape_key.h"
 #include "import_patch.h"
 #include "recording_double.h"
 
@@ -30,60 +31,6 @@ const uint64_t negative_nan = 0xFFF8000000000000ull;
 const uint64_t smallest_denormal = 0x0000000000000001ull;
 const uint64_t largest_double = 0x7FEFFFFFFFFFFFFFull;
 
-void press_escape()
-{
-    INPUT keys[2] = {};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof keys[0]);
-}
-
-/* Escape up, and the "pressed since the last query" bit used up, so that
-   no earlier key event ends a wait. */
-void forget_escape()
-{
-    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-    for (int i = 0; i < 3; ++i)
-        GetAsyncKeyState(VK_ESCAPE);
-}
-
-/* Holds Escape down if the wait it guards has not ended after limit_ms, so
-   that a wait that would never end fails the test instead of hanging it.
-   Held, not just pressed: a wait that misses presses still sees it. */
-class escape_watchdog {
-public:
-    explicit escape_watchdog(DWORD limit_ms) : limit(limit_ms)
-    {
-        done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        thread = CreateThread(nullptr, 0, run, this, 0, nullptr);
-    }
-    ~escape_watchdog()
-    {
-        SetEvent(done);
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-        CloseHandle(done);
-        forget_escape();
-    }
-    bool fired() const { return pressed; }
-
-private:
-    static DWORD WINAPI run(void* self)
-    {
-        auto* w = static_cast<escape_watchdog*>(self);
-        if (WaitForSingleObject(w->done, w->limit) == WAIT_TIMEOUT) {
-            w->pressed = true;
-            keybd_event(VK_ESCAPE, 0, 0, 0);
-        }
-        return 0;
-    }
-    DWORD limit;
-    HANDLE done;
-    HANDLE thread;
-    volatile bool pressed = false;
-};
-
 const DWORD watchdog_ms = 20000;
 
 class usb_pause : public usb_driver_test {
@@ -92,7 +39,7 @@ protected:
     {
         usb_driver_test::SetUp();
         driver.control_word = delphi_control_word;
-        forget_escape();
+        release_escape();
     }
     void TearDown() override
     {
@@ -229,7 +176,7 @@ TEST_F(usb_pause, ends_at_once_after_an_escape_press_not_yet_seen)
         SCOPED_TRACE(testing::Message() << std::hex << bits);
         press_escape();
         EXPECT_LT(timed_pause(bits), 10000u);
-        forget_escape();
+        release_escape();
     }
 }
 
