@@ -49,11 +49,15 @@ status=0
 # run TITLE [--pace] PROGRAM [ARGS...]: one Windows bench program against
 # a fresh box simulator; its rows are kept, everything it prints is shown.
 run() {
-    local title=$1
+    local title=$1 options=
     shift
+    if [ "$1" = --pace ]; then
+        options=--pace
+        shift
+    fi
     echo "== $title" | tee -a "$details"
     local out
-    out=$(cd "$programs" && timeout 600 "$root/bench/wine_bench.sh" "$prefix" "$box_sim" "$@") || {
+    out=$(cd "$programs" && BOX_SIM_OPTIONS=$options timeout 600 "$root/tests/win/wine_run.sh" "$prefix" "$box_sim" "$@") || {
         echo "   (ended with an error)" | tee -a "$details"
         status=1
     }

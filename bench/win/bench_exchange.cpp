@@ -1,7 +1,7 @@
 /*
  * What one exchange costs beyond the line itself, and how long a silent
  * box holds one up. Runs against the box simulator answering at once
- * (bench/wine_bench.sh without --pace).
+ * (tests/win/wine_run.sh, box answering at once).
  *
  * Overhead: schalter 1 (one digital exchange) and sensor 0 (one analog
  * exchange) through comZendro.dll, next to a raw loop that writes the same

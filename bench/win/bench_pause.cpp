@@ -1,7 +1,7 @@
 /*
  * How far past its target a pause ends, in both drivers, and what the busy
  * wait costs in CPU time. The serial driver runs against the box simulator
- * (bench/wine_bench.sh, normally with --pace, so that one exchange takes
+ * (tests/win/wine_run.sh, normally with BOX_SIM_OPTIONS=--pace, so that one exchange takes
  * as long as on a real 9600 baud line); its lateness is also given in
  * exchanges, from the simulator's count of requests during the wait. The
  * USB driver's wait makes no vendor call; it runs with the recording

@@ -1,6 +1,6 @@
 /*
  * How close the driver comes to the line's own pace. Runs against the box
- * simulator started with --pace (bench/wine_bench.sh --pace), which holds
+ * simulator started with --pace (tests/win/wine_run.sh with BOX_SIM_OPTIONS=--pace), which holds
  * each reply back by the request's time on a 9600 baud wire and then sends
  * one byte every 10 bit times, as a real box on a real cable would.
  *

@@ -7,6 +7,9 @@
 #
 #   wine_run.sh PREFIX BOX_SIM program.exe [args...]
 #
+# BOX_SIM_OPTIONS, if set, goes to the simulator (e.g. --pace for a box
+# that answers at the pace of a 9600 baud line).
+#
 # The prefix is made once per build tree and kept with one wineserver -p
 # alive, so each program starts in a fraction of a second. A fresh box
 # simulator runs for each program. Wine's own output goes to a file: its
@@ -40,13 +43,18 @@ work=$(mktemp -d)
 trap 'kill $sim_pid 2>/dev/null; wait $sim_pid 2>/dev/null; rm -rf "$work"' EXIT
 sim_pid=
 if [ -x "$box_sim" ]; then
-    "$box_sim" --line "$prefix/dosdevices/com5" --control "$prefix/dosdevices/com6" \
+    "$box_sim" --line "$prefix/dosdevices/com5" --control "$prefix/dosdevices/com6" ${BOX_SIM_OPTIONS:-} \
         >"$work/sim.out" 2>&1 </dev/null &
     sim_pid=$!
     for _ in $(seq 200); do
         grep -q ready "$work/sim.out" 2>/dev/null && break
         sleep 0.02
     done
+    if ! grep -q ready "$work/sim.out"; then
+        echo "wine_run.sh: the box simulator did not start:" >&2
+        cat "$work/sim.out" >&2
+        exit 1
+    fi
 fi
 
 # COM7 is a second name for the same line (a second port the driver can be
