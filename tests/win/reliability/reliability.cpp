@@ -9,30 +9,6 @@
 
 #include <psapi.h>
 
-namespace {
-
-/* A fault inside a driver is the one thing these programs exist to find,
-   and under Wine an unhandled one opens a crash dialog that waits for
-   ever. Say what happened and end the program with a failure instead. */
-LONG WINAPI report_crash(EXCEPTION_POINTERS* info)
-{
-    printf("CRASH: exception %08lX at %p\n", info->ExceptionRecord->ExceptionCode,
-           info->ExceptionRecord->ExceptionAddress);
-    fflush(stdout);
-    TerminateProcess(GetCurrentProcess(), 3);
-    return EXCEPTION_EXECUTE_HANDLER;
-}
-
-struct crash_reporter {
-    crash_reporter()
-    {
-        SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-        SetUnhandledExceptionFilter(report_crash);
-    }
-} const reporter;
-
-}
-
 unsigned long count_from_environment(const char* name, unsigned long fallback)
 {
     char text[32];
@@ -149,46 +125,4 @@ std::string describe_growth(const char* prefix, const process_usage& before, con
              growth(before.private_bytes, after.private_bytes), prefix,
              growth(before.working_set, after.working_set));
     return text;
-}
-
-void press_escape()
-{
-    INPUT keys[2] = {};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof keys[0]);
-}
-
-void forget_escape()
-{
-    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-    for (int i = 0; i < 3; ++i)
-        GetAsyncKeyState(VK_ESCAPE);
-}
-
-escape_watchdog::escape_watchdog(DWORD limit_ms) : limit(limit_ms)
-{
-    done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    thread = CreateThread(nullptr, 0, run, this, 0, nullptr);
-}
-
-escape_watchdog::~escape_watchdog()
-{
-    SetEvent(done);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    CloseHandle(done);
-}
-
-DWORD WINAPI escape_watchdog::run(void* self)
-{
-    auto* w = static_cast<escape_watchdog*>(self);
-    /* keep pressing: one press could be used up by a query between two
-       waits and never reach the one that hangs */
-    while (WaitForSingleObject(w->done, w->pressed ? 200 : w->limit) == WAIT_TIMEOUT) {
-        InterlockedExchange(&w->pressed, 1);
-        press_escape();
-    }
-    return 0;
 }

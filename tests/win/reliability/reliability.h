@@ -2,10 +2,9 @@
  * What the reliability programs share: how long a run is (a short count
  * for CTest, a full one when scripts/reliability.sh sets the variable), how
  * a figure reaches the report (one "FIGURE key=value ..." line on stdout),
- * what the process holds (handles, heap, memory) before and after a run,
- * and the Escape key that ends a wait the program cannot sit out. A
- * program that links this also reports a crash ("CRASH: exception ...")
- * and exits with status 3 instead of waiting in Wine's crash dialog.
+ * and what the process holds (handles, heap, memory) before and after a
+ * run. The Escape key that ends a wait the program cannot sit out is the
+ * rig's (escape_key.h), and so is the report of a crash inside a driver.
  */
 #ifndef RELIABILITY_H
 #define RELIABILITY_H
@@ -16,6 +15,8 @@
 #include <string>
 
 #include <windows.h>
+
+#include "escape_key.h"
 
 /* The positive whole number in the environment variable name, or fallback
    when it is unset or not such a number. */
@@ -54,27 +55,5 @@ process_usage add_growth(const process_usage& base, const process_usage& from, c
 std::string describe_growth(const char* prefix, const process_usage& before, const process_usage& after);
 
 long long growth(unsigned long long before, unsigned long long after);
-
-/* Escape pressed and released now: the next key-state query reports it. */
-void press_escape();
-
-/* Escape up, and its "pressed since the last query" bit used up. */
-void forget_escape();
-
-/* Presses Escape if it is still alive after limit_ms, so a wait that would
-   not end fails its check instead of hanging the program. */
-class escape_watchdog {
-public:
-    explicit escape_watchdog(DWORD limit_ms);
-    ~escape_watchdog();
-    bool fired() const { return pressed != 0; }
-
-private:
-    static DWORD WINAPI run(void* self);
-    DWORD limit;
-    HANDLE done;
-    HANDLE thread;
-    volatile LONG pressed = 0;
-};
 
 #endif

@@ -63,6 +63,14 @@ HANDLE WINAPI watch_create_file(LPCSTR name, DWORD access, DWORD share, LPSECURI
     return real_create_file(name, access, share, sa, how, flags, tmpl);
 }
 
+unsigned long lookups;
+
+class lookup_report : public testing::Environment {
+public:
+    void TearDown() override { print_figure("config_lookups=" + std::to_string(lookups)); }
+};
+testing::Environment* const report = testing::AddGlobalTestEnvironment(new lookup_report);
+
 std::string with_zero(const std::string& text)
 {
     return text + '\0';
@@ -106,7 +114,13 @@ protected:
     {
         store(type, data);
         reset_watch();
+        lookup();
+    }
+
+    void lookup()
+    {
         drv.vorbereitung();
+        ++lookups;
     }
 
     static void store(DWORD type, const std::string& data)
@@ -258,7 +272,7 @@ TEST_F(config_abuse, value_changes_between_the_size_query_and_the_read)
         store(REG_SZ, directory);
         between_queries = c.change;
         reset_watch();
-        drv.vorbereitung();
+        lookup();
         between_queries = nullptr;
         EXPECT_EQ(queries, 2) << c.what;
         if (c.message)
@@ -308,7 +322,7 @@ TEST_F(config_abuse, ini_values_of_thousands_of_characters)
         write_ini(test_driver_directory, ini);
         sim_slave(c.probe && std::string(c.probe) == "C20000");
         reset_watch();
-        drv.vorbereitung();
+        lookup();
         EXPECT_EQ(ini_path(), test_ini_path) << what;
         ASSERT_FALSE(port_opens.empty()) << what;
         EXPECT_EQ(port_opens.back(), c.opened) << what;

@@ -10,8 +10,8 @@
 // The host-like caller checks the contract on every call (EBX, ESI, EDI,
 // EBP kept, the stack pointer where it was, the x87 stack and status as
 // they were); no call may breach it. Waits too long to sit out are ended
-// by an Escape press made before the call; a watchdog presses Escape
-// again if a wait does not end, so a wait that hangs fails instead.
+// by an Escape press made before the call; a watchdog holds Escape down
+// if a wait does not end, so a wait that hangs fails instead.
 //
 // RELIABILITY_CONTRACT_ROUNDS sets the rounds over all exports (20 unless
 // set). Figures: calls made, pause cases, breaches.
@@ -117,7 +117,7 @@ void every_duration(driver_library& drv, const std::string& driver)
         drv.control_word = cw;
         for (const duration_case& d : durations) {
             const std::string what = driver + ", " + d.name + (cw ? ", control word 0x1332" : ", default control word");
-            forget_escape();
+            release_escape();
             escape_watchdog guard(wait_bound_ms);
             if (d.long_wait)
                 press_escape();
@@ -131,7 +131,7 @@ void every_duration(driver_library& drv, const std::string& driver)
             EXPECT_EQ(drv.violations.size(), breaches_before) << what;
         }
     }
-    forget_escape();
+    release_escape();
     drv.control_word = delphi_control_word;
 }
 
@@ -142,13 +142,13 @@ protected:
     void SetUp() override
     {
         serial_test::SetUp();
-        forget_escape();
+        release_escape();
         drv.control_word = delphi_control_word;
     }
     void TearDown() override
     {
         tally.breaches += drv.violations.size();
-        forget_escape();
+        release_escape();
         serial_test::TearDown();
     }
 
@@ -233,13 +233,13 @@ protected:
     void SetUp() override
     {
         usb_driver_test::SetUp();
-        forget_escape();
+        release_escape();
         driver.control_word = delphi_control_word;
     }
     void TearDown() override
     {
         tally.breaches += driver.violations.size();
-        forget_escape();
+        release_escape();
         usb_driver_test::TearDown();
     }
 };

@@ -103,7 +103,7 @@ protected:
         writes_seen = 0;
         fault_at_write = 0;
         closed_handles.clear();
-        forget_escape();
+        release_escape();
         real_write_file = reinterpret_cast<decltype(real_write_file)>(
             patch_import(drv.module, "KERNEL32.dll", "WriteFile", reinterpret_cast<void*>(watch_write_file)));
         real_close_handle = reinterpret_cast<decltype(real_close_handle)>(
@@ -115,7 +115,7 @@ protected:
     void TearDown() override
     {
         close_case();
-        forget_escape();
+        release_escape();
         serial_test::TearDown();
     }
 
@@ -458,7 +458,7 @@ TEST_F(fault_test, pause_while_the_box_is_silent)
         timed("pause 1e300 ended by Escape", 5, [&] { drv.pause(1e300); return 0; });
         check(!guard.fired(), "the Escape pressed before the call ended the wait");
     }
-    forget_escape();
+    release_escape();
     sim_fault("none");
     expect_clean_readings(first_values, frame_cases[1]);
 }
