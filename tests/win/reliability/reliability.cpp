@@ -4,6 +4,8 @@
  */
 #include "reliability.h"
 
+#include <gtest/gtest.h>
+
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -125,4 +127,15 @@ std::string describe_growth(const char* prefix, const process_usage& before, con
              growth(before.private_bytes, after.private_bytes), prefix,
              growth(before.working_set, after.working_set));
     return text;
+}
+
+void expect_no_growth(const char* what, const process_usage& before, const process_usage& after,
+                      unsigned long long repetitions)
+{
+    const long long memory_growth_allowed = 1 << 20;
+    EXPECT_LE(growth(before.heap_blocks, after.heap_blocks), static_cast<long long>(16 + repetitions))
+        << what << ": heap blocks in use";
+    EXPECT_LE(growth(before.handles, after.handles), 0) << what << ": open handles";
+    EXPECT_LT(growth(before.heap_bytes, after.heap_bytes), memory_growth_allowed) << what << ": heap in use";
+    EXPECT_LT(growth(before.private_bytes, after.private_bytes), memory_growth_allowed) << what << ": private bytes";
 }

@@ -56,4 +56,13 @@ std::string describe_growth(const char* prefix, const process_usage& before, con
 
 long long growth(unsigned long long before, unsigned long long after);
 
+/* The no-growth check of a long run: no handle more, memory within 1 MiB
+   (loose enough for the noise of a shared machine and of Wine's own
+   bookkeeping, tight enough for a leak of a few bytes a cycle over 1000
+   cycles), and heap blocks within one per repetition plus a few that Wine
+   keeps, since a leak of one small block per cycle or per thousand
+   exchanges stays far below the byte bound. Fails the current test. */
+void expect_no_growth(const char* what, const process_usage& before, const process_usage& after,
+                      unsigned long long repetitions);
+
 #endif

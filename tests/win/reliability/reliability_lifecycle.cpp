@@ -38,12 +38,6 @@ const char failure_text[] = "Problem beim Start von comZendro v1.3";
 // a DLL, the heap's first growth) belong to the process, not to a leak.
 const unsigned long warm_up_cycles = 20;
 
-// No-growth bounds, loose enough for the noise of a shared machine and of
-// Wine's own bookkeeping, tight enough for a leak of a few bytes a cycle
-// over the report's 1000 cycles.
-const long long handle_growth_allowed = 0;
-const long long memory_growth_allowed = 1 << 20;
-
 unsigned long cycle_count()
 {
     return count_from_environment("RELIABILITY_CYCLES", 100);
@@ -68,19 +62,6 @@ BOOL WINAPI watch_close_handle(HANDLE h)
 {
     closed.push_back(h);
     return real_close_handle(h);
-}
-
-// A leak of one small block per cycle or per thousand exchanges stays far
-// below the byte bound, so the blocks in use are counted too, with room for
-// a few that Wine itself keeps.
-void expect_no_growth(const char* what, const process_usage& before, const process_usage& after,
-                      unsigned long long repetitions)
-{
-    EXPECT_LE(growth(before.heap_blocks, after.heap_blocks), static_cast<long long>(16 + repetitions))
-        << what << ": heap blocks in use";
-    EXPECT_LE(growth(before.handles, after.handles), handle_growth_allowed) << what << ": open handles";
-    EXPECT_LT(growth(before.heap_bytes, after.heap_bytes), memory_growth_allowed) << what << ": heap in use";
-    EXPECT_LT(growth(before.private_bytes, after.private_bytes), memory_growth_allowed) << what << ": private bytes";
 }
 
 // the cycles from the end of the warm-up on (all of them if a run broke

@@ -33,11 +33,9 @@ const char success_text[] =
     "comZendro.DLL v1.3\r\n"
     "Alle Ausg\xE4nge sind ausgeschaltet.";
 
-// Generous bounds: a call that takes longer than this is hanging, and a
-// growth beyond these is a leak, whatever the machine's load.
+// Generous bound: a call that takes longer than this is hanging, whatever
+// the machine's load.
 const double call_bound_ms = 2000;
-const long long handle_growth_allowed = 0;
-const long long memory_growth_allowed = 1 << 20;
 
 // The same run every time: a failure can be replayed.
 struct sequence {
@@ -59,19 +57,6 @@ uint32_t set_motor(uint32_t word, int32_t n, int32_t direction)
         return 0;
     word &= ~(3u << (2 * (n - 1)));
     return word | (direction == 0 ? 0 : (direction == 1 ? 1u : 2u) << (2 * (n - 1)));
-}
-
-// A leak of one small block per cycle or per thousand exchanges stays far
-// below the byte bound, so the blocks in use are counted too, with room for
-// a few that Wine itself keeps.
-void expect_no_growth(const char* what, const process_usage& before, const process_usage& after,
-                      unsigned long long repetitions)
-{
-    EXPECT_LE(growth(before.heap_blocks, after.heap_blocks), static_cast<long long>(16 + repetitions))
-        << what << ": heap blocks in use";
-    EXPECT_LE(growth(before.handles, after.handles), handle_growth_allowed) << what << ": open handles";
-    EXPECT_LT(growth(before.heap_bytes, after.heap_bytes), memory_growth_allowed) << what << ": heap in use";
-    EXPECT_LT(growth(before.private_bytes, after.private_bytes), memory_growth_allowed) << what << ": private bytes";
 }
 
 struct soak_figures {
