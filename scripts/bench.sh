@@ -22,7 +22,7 @@ scripts/setup.sh
 jobs=$(nproc)
 native=$root/build/bench/native
 win=$root/build/bench/win
-box_sim=$native/tools/box_sim/box_sim
+box_sim=$native/sim/box/box_sim
 echo "building (native: box simulator, list decoding bench; Windows: drivers, bench programs)"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$native" -j"$jobs" --target box_sim decode_list_bench >/dev/null

@@ -9,5 +9,5 @@ jobs=$(nproc)
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/native -j"$jobs"
 cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-      -DBOX_SIM="$PWD/build/native/tools/box_sim/box_sim" >/dev/null
+      -DBOX_SIM="$PWD/build/native/sim/box/box_sim" >/dev/null
 cmake --build build/win -j"$jobs"

@@ -60,7 +60,7 @@ wine reg add 'HKCU\Software\KARVI\Allgemein' /v LOGOTreiber /d 'C:\Karvi\Treiber
 # file holds commands, frames and results in the order they happened.
 session=$demo/session.txt
 : >"$session"
-build/native/tools/box_sim/box_sim --line "$prefix/dosdevices/com5" --slave --trace - \
+build/native/sim/box/box_sim --line "$prefix/dosdevices/com5" --slave --trace - \
     --inputs 0102 --analog0 600 --analog1 200 >>"$session" 2>&1 </dev/null &
 sim_pid=$!
 for _ in $(seq 250); do
