@@ -371,24 +371,25 @@ begin
   CloseHandle(f);
 end;
 
+{ the prefix is shared with other test programs: leave no driver directory behind }
+procedure tear_down_serial_host;
+var
+  key: HKEY;
+begin
+  if RegOpenKeyExA(HKEY_CURRENT_USER, 'Software\KARVI\Allgemein', 0, KEY_WRITE, key) = ERROR_SUCCESS then begin
+    RegDeleteValueA(key, 'LOGOTreiber');
+    RegCloseKey(key);
+  end;
+  DeleteFileA(driver_directory + '\comZendro.INI');
+  RemoveDirectoryA(driver_directory);
+end;
+
 { ---- comZendro.dll against the simulated master and slave box ---- }
 
-procedure run_serial;
+procedure run_serial_commands(var drv: t_driver);
 var
-  drv: t_driver;
   list: t_host_text;
 begin
-  section := 'comZendro.dll';
-  if not sim_open then begin
-    check(False, 'box simulator not reachable on COM6');
-    Exit;
-  end;
-  sim_do('reset');
-  sim_do('slave on');
-  set_up_serial_host;
-  if not load_driver(drv, 'comZendro.dll') then
-    Exit;
-
   drv.vorbereitung;
   check_text(take_messages, '[' + caption + '] ' + serial_success, 'message of vorbereitung');
   check_frames('ok 1 C20000', 'vorbereitung');
@@ -453,7 +454,27 @@ begin
   check_control_word('the serial commands');
 
   check(FreeLibrary(drv.library_handle), 'FreeLibrary comZendro.dll');
-  CloseHandle(control_port);
+end;
+
+procedure run_serial;
+var
+  drv: t_driver;
+begin
+  section := 'comZendro.dll';
+  if not sim_open then begin
+    check(False, 'box simulator not reachable on COM6');
+    Exit;
+  end;
+  sim_do('reset');
+  sim_do('slave on');
+  set_up_serial_host;
+  try
+    if load_driver(drv, 'comZendro.dll') then
+      run_serial_commands(drv);
+  finally
+    tear_down_serial_host;
+    CloseHandle(control_port);
+  end;
 end;
 
 { ---- usbZendro40.dll against the recording stand-in for Zendro40.DLL ---- }
