@@ -2,8 +2,10 @@
 # Builds the user package into a scratch directory and checks it as a user
 # would meet it:
 #   check_package.sh CPACK CPACK_CONFIG WORK_DIR OBJDUMP FILE...
-# - the ZIP holds exactly the FILEs, in one top directory;
-# - the programs import only DLLs a plain Windows has (or Zendro40.DLL);
+# - the ZIP holds exactly the FILEs (paths below it, e.g. Uebungsbox/...),
+#   in one top directory;
+# - the programs, in any folder, import only DLLs a plain Windows has (or
+#   Zendro40.DLL);
 # - the text files are code page 1252 without a byte order mark, with CRLF
 #   line ends, and the sample INI names COM1 and Slave=1 with nothing
 #   behind the values (a comment there would become part of them).
@@ -34,19 +36,18 @@ if [ "$got" != "$want" ]; then
 fi
 
 dir=$work/unpacked/$(echo "$top" | head -1)
-for program in "$dir"/*.dll "$dir"/*.exe; do
-    [ -f "$program" ] || continue
+for program in $(find "$dir" -type f \( -iname '*.dll' -o -iname '*.exe' \)); do
     for dll in $("$objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr A-Z a-z); do
         case $dll in
         kernel32.dll | user32.dll | advapi32.dll | msvcrt.dll | zendro40.dll) ;;
+        gdi32.dll) ;;
         *) echo "$(basename "$program") imports $dll, which a plain Windows does not have"; fail=1 ;;
         esac
     done
 done
 
-for text in "$dir"/*.INI "$dir"/*.txt; do
-    [ -f "$text" ] || continue
-    name=$(basename "$text")
+for text in $(find "$dir" -type f \( -name '*.INI' -o -name '*.txt' \)); do
+    name=${text#"$dir"/}
     if [ "$(head -c 3 "$text" | od -An -tx1 | tr -d ' ')" = efbbbf ]; then echo "$name: byte order mark"; fail=1; fi
     if grep -q $'[^\r]$' "$text" || grep -qx '' "$text"; then echo "$name: a line without CRLF"; fail=1; fi
     # cp1252 umlauts are single bytes that never form valid UTF-8 sequences

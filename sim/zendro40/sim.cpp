@@ -1,31 +1,17 @@
 /*
- * A simulated USB interface behind the vendor's eight functions, so that
- * the driver (and a host on top of it) can be tried without the box. It
- * models one interface with 8 outputs, 8 digital inputs and two analog
- * channels, and shows its state to a person through one INI-style file.
- *
- * Numbering and values:
- *   handle      0x00004001 while open; every other handle is refused
- *   outputs     1-8; a motor is an output pair of the box, so output n and
- *               motor n are the same thing
- *   directions  0 off, 1 left, 2 right; rbSetLamp state non-zero = 1, 0 = 0
- *   mask        rbSetMotors / rbGetMotors: two bits per motor, motor n owns
- *               bit 2(n-1) for left and the bit above it for right; a pair
- *               with both bits set, or a bit above 15, is refused
- *   inputs      1-8, rbGetInput gives 1 closed, 0 open (also for any other
- *               number, or a refused handle)
- *   analog      channels 0 and 1, values 0-1023 (file values are clamped)
- * Results: setters return 0, or -1 when refused (unknown handle, number or
- * direction out of range; nothing changes then). rbGetMotors returns the
- * mask, rbGetAnalog the value, both -1 for a refused handle or channel.
- * rbOpenInterfaceUSB ignores its arguments and returns the handle, or
- * 0xE0000001 (no interface) while ZENDRO40_SIM_ABSENT is set (non-empty):
- * an unplugged box. Outputs start off when the DLL loads and keep their
+ * The test build of the simulated interface: our Zendro40.DLL whose box
+ * state a person (or a test) sees and changes through one INI-style file.
+ * The numbering, refusals and results are the shared rules of rules.cpp;
+ * this file only keeps the state in the file and traces the calls.
+ * rbOpenInterfaceUSB ignores its arguments and returns the handle, or the
+ * vendor's "no interface" while ZENDRO40_SIM_ABSENT is set (non-empty): an
+ * unplugged box. Outputs start off when the DLL loads and keep their
  * state over close and open, as a box would while it stays powered.
  *
  * The state file: ZENDRO40_SIM_STATE, or zendro40_sim.ini next to this DLL.
  *   [inputs]  1=0 ... 8=0    edited by the person, read at every rbGetInput
  *   [analog]  0=0 1=0        edited by the person, read at every rbGetAnalog
+ *                            (values outside 0-1023 are clamped)
  *   [outputs] 1..8, mask, interface   written here after every change
  * Missing input and analog keys are written as 0 at open, so the person
  * sees what there is to edit; [outputs] is also written at open and close.
@@ -37,18 +23,12 @@
 
 #include <windows.h>
 
+#include "rules.h"
 #include "vendor_api.h"
 
 namespace {
 
-const int32_t sim_handle = 0x00004001;
-const int output_count = 8;
-const int input_count = 8;
-const int32_t analog_max = 1023;
-const int32_t refused = -1;
-
-bool interface_open;
-int32_t motor_mask;          /* two bits per motor, as rbGetMotors reports it */
+sim_box box;
 char state_path[MAX_PATH];
 
 HMODULE own_module(void)
@@ -105,31 +85,15 @@ void trace(const char* format, ...)
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
 }
 
-int direction_of(int n)
-{
-    return (motor_mask >> (2 * (n - 1))) & 3;
-}
-
-/* both bits of a pair would drive a motor both ways at once */
-bool valid_mask(int32_t mask)
-{
-    if (mask & ~0xFFFF)
-        return false;
-    for (int n = 1; n <= output_count; ++n)
-        if (((mask >> (2 * (n - 1))) & 3) == 3)
-            return false;
-    return true;
-}
-
 /* the whole [outputs] section in one write, so a reader never sees half */
 void write_outputs(void)
 {
     char section[256];
     int at = 0;
-    for (int n = 1; n <= output_count; ++n)
-        at += snprintf(section + at, sizeof section - at, "%d=%d", n, direction_of(n)) + 1;
-    at += snprintf(section + at, sizeof section - at, "mask=0x%04X", static_cast<unsigned>(motor_mask)) + 1;
-    at += snprintf(section + at, sizeof section - at, "interface=%s", interface_open ? "open" : "closed") + 1;
+    for (int n = 1; n <= sim_outputs; ++n)
+        at += snprintf(section + at, sizeof section - at, "%d=%d", n, sim_direction(box, n)) + 1;
+    at += snprintf(section + at, sizeof section - at, "mask=0x%04X", static_cast<unsigned>(box.mask)) + 1;
+    at += snprintf(section + at, sizeof section - at, "interface=%s", box.open ? "open" : "closed") + 1;
     section[at] = '\0';
     WritePrivateProfileSectionA("outputs", section, state_file());
 }
@@ -144,7 +108,7 @@ void add_missing(const char* section, const char* key)
 void offer_inputs(void)
 {
     char key[4];
-    for (int n = 1; n <= input_count; ++n) {
+    for (int n = 1; n <= sim_inputs; ++n) {
         snprintf(key, sizeof key, "%d", n);
         add_missing("inputs", key);
     }
@@ -159,16 +123,12 @@ int32_t read_value(const char* section, int32_t number)
     return static_cast<int32_t>(GetPrivateProfileIntA(section, key, 0, state_file()));
 }
 
-bool accepted(int32_t handle)
+/* after a change that the rules accepted, for the person watching */
+int32_t written(int32_t result)
 {
-    return interface_open && handle == sim_handle;
-}
-
-int32_t set_mask(int32_t mask)
-{
-    motor_mask = mask;
-    write_outputs();
-    return 0;
+    if (result == 0)
+        write_outputs();
+    return result;
 }
 
 }
@@ -177,12 +137,10 @@ extern "C" {
 
 VENDOR_CALL int32_t rbOpenInterfaceUSB(int32_t first, int32_t second)
 {
-    int32_t result = open_failed;
-    if (!env_set("ZENDRO40_SIM_ABSENT")) {
-        interface_open = true;
+    const int32_t result = sim_open(box, !env_set("ZENDRO40_SIM_ABSENT"));
+    if (result == sim_handle) {
         offer_inputs();
         write_outputs();
-        result = sim_handle;
     }
     trace("zendro40_sim: rbOpenInterfaceUSB(%ld, %ld) = 0x%08lX", static_cast<long>(first),
           static_cast<long>(second), static_cast<unsigned long>(result));
@@ -191,12 +149,7 @@ VENDOR_CALL int32_t rbOpenInterfaceUSB(int32_t first, int32_t second)
 
 VENDOR_CALL int32_t rbCloseInterface(int32_t handle)
 {
-    int32_t result = refused;
-    if (accepted(handle)) {
-        interface_open = false;
-        write_outputs();
-        result = 0;
-    }
+    const int32_t result = written(sim_close(box, handle));
     trace("zendro40_sim: rbCloseInterface(0x%08lX) = %ld", static_cast<unsigned long>(handle),
           static_cast<long>(result));
     return result;
@@ -204,11 +157,7 @@ VENDOR_CALL int32_t rbCloseInterface(int32_t handle)
 
 VENDOR_CALL int32_t rbSetMotor(int32_t handle, int32_t n, int32_t direction)
 {
-    int32_t result = refused;
-    if (accepted(handle) && n >= 1 && n <= output_count && direction >= 0 && direction <= 2) {
-        const int shift = 2 * (n - 1);
-        result = set_mask((motor_mask & ~(3 << shift)) | (direction << shift));
-    }
+    const int32_t result = written(sim_set_motor(box, handle, n, direction));
     trace("zendro40_sim: rbSetMotor(0x%08lX, %ld, %ld) = %ld", static_cast<unsigned long>(handle),
           static_cast<long>(n), static_cast<long>(direction), static_cast<long>(result));
     return result;
@@ -216,11 +165,7 @@ VENDOR_CALL int32_t rbSetMotor(int32_t handle, int32_t n, int32_t direction)
 
 VENDOR_CALL int32_t rbSetLamp(int32_t handle, int32_t n, int32_t state)
 {
-    int32_t result = refused;
-    if (accepted(handle) && n >= 1 && n <= output_count) {
-        const int shift = 2 * (n - 1);
-        result = set_mask((motor_mask & ~(3 << shift)) | ((state != 0 ? 1 : 0) << shift));
-    }
+    const int32_t result = written(sim_set_lamp(box, handle, n, state));
     trace("zendro40_sim: rbSetLamp(0x%08lX, %ld, %ld) = %ld", static_cast<unsigned long>(handle),
           static_cast<long>(n), static_cast<long>(state), static_cast<long>(result));
     return result;
@@ -228,9 +173,7 @@ VENDOR_CALL int32_t rbSetLamp(int32_t handle, int32_t n, int32_t state)
 
 VENDOR_CALL int32_t rbSetMotors(int32_t handle, int32_t mask)
 {
-    int32_t result = refused;
-    if (accepted(handle) && valid_mask(mask))
-        result = set_mask(mask);
+    const int32_t result = written(sim_set_motors(box, handle, mask));
     trace("zendro40_sim: rbSetMotors(0x%08lX, 0x%04lX) = %ld", static_cast<unsigned long>(handle),
           static_cast<unsigned long>(mask), static_cast<long>(result));
     return result;
@@ -238,7 +181,7 @@ VENDOR_CALL int32_t rbSetMotors(int32_t handle, int32_t mask)
 
 VENDOR_CALL int32_t rbGetMotors(int32_t handle)
 {
-    const int32_t result = accepted(handle) ? motor_mask : refused;
+    const int32_t result = sim_get_motors(box, handle);
     trace("zendro40_sim: rbGetMotors(0x%08lX) = 0x%04lX", static_cast<unsigned long>(handle),
           static_cast<unsigned long>(result));
     return result;
@@ -246,9 +189,10 @@ VENDOR_CALL int32_t rbGetMotors(int32_t handle)
 
 VENDOR_CALL int32_t rbGetInput(int32_t handle, int32_t n)
 {
-    int32_t result = 0;
-    if (accepted(handle) && n >= 1 && n <= input_count)
-        result = read_value("inputs", n) != 0 ? 1 : 0;
+    /* the person's switch, as the file has it now */
+    if (n >= 1 && n <= sim_inputs)
+        sim_set_switch(box, n, read_value("inputs", n) != 0);
+    const int32_t result = sim_get_input(box, handle, n);
     trace("zendro40_sim: rbGetInput(0x%08lX, %ld) = %ld", static_cast<unsigned long>(handle),
           static_cast<long>(n), static_cast<long>(result));
     return result;
@@ -256,14 +200,9 @@ VENDOR_CALL int32_t rbGetInput(int32_t handle, int32_t n)
 
 VENDOR_CALL int32_t rbGetAnalog(int32_t handle, int32_t channel)
 {
-    int32_t result = refused;
-    if (accepted(handle) && (channel == 0 || channel == 1)) {
-        result = read_value("analog", channel);
-        if (result < 0)
-            result = 0;
-        if (result > analog_max)
-            result = analog_max;
-    }
+    if (channel == 0 || channel == 1)
+        sim_set_knob(box, channel, read_value("analog", channel));
+    const int32_t result = sim_get_analog(box, handle, channel);
     trace("zendro40_sim: rbGetAnalog(0x%08lX, %ld) = %ld", static_cast<unsigned long>(handle),
           static_cast<long>(channel), static_cast<long>(result));
     return result;

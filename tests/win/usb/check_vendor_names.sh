@@ -3,11 +3,14 @@
 #   check_vendor_names.sh OBJDUMP imports usbZendro40.dll
 #     the driver imports from Zendro40.DLL exactly the vendor's eight
 #     functions, by their plain names (no @N decoration, no ordinals);
-#   check_vendor_names.sh OBJDUMP exports Zendro40.DLL
+#   check_vendor_names.sh OBJDUMP exports Zendro40.DLL [EXTRA_IMPORT...]
 #     a stand-in for the vendor library is named Zendro40.DLL, exports
-#     those eight names, and imports nothing beyond KERNEL32 and msvcrt.
+#     those eight names, and imports nothing beyond KERNEL32 and msvcrt
+#     (and the system DLLs given).
 set -u
 objdump=$1 mode=$2 dll=$3
+shift 3
+extra=$(echo "$*" | tr A-Z a-z)
 dump=$("$objdump" -p "$dll") || exit 1
 want="rbCloseInterface
 rbGetAnalog
@@ -32,8 +35,8 @@ exports)
     got=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
           sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\] \(rb.*\)$/\1/p' | sort)
     for dll_import in $(echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr A-Z a-z | sort -u); do
-        case $dll_import in
-            kernel32.dll|msvcrt.dll) ;;
+        case " kernel32.dll msvcrt.dll $extra " in
+            *" $dll_import "*) ;;
             *) echo "imports $dll_import"; fail=1 ;;
         esac
     done
