@@ -2,8 +2,8 @@
  * The practice box's window, on its own thread with its own message loop,
  * so that it stays live while the host is busy in a long pause or a tight
  * loop. The eight outputs show their direction (an arrow to the left or
- * to the right, greyed "aus" when off); the eight switches are buttons
- * that stay pressed while closed; the two analog inputs are sliders with
+ * to the right, greyed "aus" when off); the eight switches are check
+ * boxes, ticked while closed; the two analog inputs are sliders with
  * their numbers. The layout and the German texts are the dialog in
  * practice_box.rc. The window reads and changes the box's state only under
  * the lock, and never waits for the host's thread.
