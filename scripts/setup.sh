@@ -12,8 +12,8 @@ packages="cmake make g++ g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:
           googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev procps
           fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2"
 # the docs' pictures (scripts/screenshot_practice_box.sh): a virtual X
-# server, screen grabs, and Wine's own fonts for its title bar buttons
-packages="$packages xvfb x11-apps imagemagick fonts-wine"
+# server and screen grabs
+packages="$packages xvfb x11-apps imagemagick"
 
 missing=
 for p in $packages; do
