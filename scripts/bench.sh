@@ -4,7 +4,8 @@
 # baud wire, how long a silent box holds it up, how late pause ends, what
 # each DLL brings into the host's process, and what list decoding costs.
 # A bench, not a test: it prints figures and fails only when something
-# could not be measured at all.
+# could not be measured at all. The programs print rows; scripts/table.sh
+# makes the table of them.
 #
 #   scripts/bench.sh          build, run, print the table
 #   scripts/bench.sh --doc    also put the table into docs/benchmark.md
@@ -36,7 +37,6 @@ prefix=$win/wineprefix
 programs=$win/bench/win
 details=$root/build/bench/details.txt
 rows=$root/build/bench/rows.tsv
-table=$root/build/bench/table.md
 cleanup() {
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 }
@@ -61,9 +61,8 @@ run() {
         echo "   (ended with an error)" | tee -a "$details"
         status=1
     }
-    out=$(echo "$out" | tr -d '\r')   # Wine's console ends lines with CR LF
-    echo "$out" | grep -v '^@row' | tee -a "$details" || true
-    echo "$out" | grep '^@row' | cut -f2- >>"$rows" || true
+    echo "$out" | tr -d '\r' | grep -v '^@row' | tee -a "$details" || true
+    echo "$out" | scripts/table.sh rows >>"$rows"
 }
 
 run "exchange overhead and silent box (box answering at once)" bench_exchange.exe
@@ -86,33 +85,7 @@ echo "$decode" | awk '/^decode_list_text\/[0-9]+_median / {
         printf "%d\tdecode_list_text, %d item%s, median of 15\t%s\t-\t-\n", items, items, (items > 1 ? "s" : ""), value
     }' | sort -n | cut -f2- >>"$rows"
 
-# The table: ASCII from the programs, made readable here.
-{
-    echo "| figure | value | goal | met? |"
-    echo "|---|---|---|---|"
-    sed -e 's/<=/≤/g' -e 's/>=/≥/g' -e 's/\([0-9]\) us\b/\1 µs/g' "$rows" |
-        awk -F'\t' '{
-            goal = $3 == "-" ? "—" : $3
-            met = $4 == "-" ? "—" : $4
-            printf "| %s | %s | %s | %s |\n", $1, $2, goal, met
-        }'
-} >"$table"
 measured="Measured $(date +%F) on $(nproc) cores (load average $load_at_start at the start), $(wine --version 2>/dev/null || echo Wine)."
 echo
-echo "$measured"
-echo
-cat "$table"
-
-if [ -n "$write_doc" ]; then
-    # between the two marker lines of docs/benchmark.md
-    doc=docs/benchmark.md
-    awk -v table="$table" -v when="$measured" '
-        /<!-- bench table start -->/ { print; print ""; print when; print ""
-                                       while ((getline line < table) > 0) print line
-                                       print ""; skip = 1; next }
-        /<!-- bench table end -->/ { skip = 0 }
-        !skip { print }' "$doc" >"$doc.new" && mv "$doc.new" "$doc"
-    echo
-    echo "table written to $doc"
-fi
+scripts/table.sh show "$rows" "$measured" ${write_doc:+docs/benchmark.md} || status=1
 exit $status

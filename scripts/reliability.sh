@@ -3,11 +3,14 @@
 # while, runs the reliability programs under Wine with their full counts
 # (faults of the box and the line, 1000 load-unload cycles, 100000
 # exchanges, the calling contract under a Delphi host's FPU settings,
-# configuration abuse), and ends with a table of what was measured.
-# Exit status 0 only when every program passed, every figure came in and
-# the fuzzers found nothing.
+# configuration abuse), and ends with the table of what was measured:
+# rows printed by the programs and by this script, made into a table by
+# scripts/table.sh. Exit status 0 only when every program passed and gave
+# its rows, every goal in the table was met and the fuzzers found nothing.
 #
-#   scripts/reliability.sh [--no-build] [--fuzz-seconds N] [--no-fuzz]
+#   scripts/reliability.sh [--no-build] [--fuzz-seconds N] [--no-fuzz] [--doc]
+#
+# --doc also puts the table into docs/reliability.md.
 #
 # Environment (defaults in brackets):
 #   FUZZ_SECONDS           time per fuzz target [60]
@@ -24,11 +27,13 @@ repo=$PWD
 
 build=1
 fuzz=1
+write_doc=
 fuzz_seconds=${FUZZ_SECONDS:-60}
 while [ $# -gt 0 ]; do
     case $1 in
     --no-build) build=0 ;;
     --no-fuzz) fuzz=0 ;;
+    --doc) write_doc=docs/reliability.md ;;
     --fuzz-seconds) fuzz_seconds=$2; shift ;;
     -h|--help) sed -n '2,/^set -u/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
@@ -80,8 +85,9 @@ prefix=$win/wineprefix
 logs=$win/reliability_report
 rm -rf "$logs"
 mkdir -p "$logs"
-figures=$logs/figures.txt
-: >"$figures"
+rows=$logs/rows.tsv
+: >"$rows"
+load_at_start=$(cut -d' ' -f1 /proc/loadavg)
 
 # --- fuzzing -------------------------------------------------------------
 fuzz_table=$logs/fuzz.txt
@@ -93,10 +99,15 @@ if [ $fuzz = 1 ]; then
     1) fail "fuzzing found something (see $FUZZ_BUILD/long/<target>/findings)" ;;
     *) fail "fuzz targets did not run (see $logs/fuzz.log)" ;;
     esac
+    # "target executions corpus findings", a line each after the heading
+    awk -v s="$fuzz_seconds" 'NR > 1 && NF == 4 {
+            printf "fuzzing %s: executions in %s s\t%s (corpus %s)\tno finding\t%s\n", $1, s, $2, $3,
+                   ($4 == "0" ? "yes" : "no")
+        }' "$fuzz_table" >>"$rows"
 fi
 
 # --- the reliability programs under Wine ------------------------------------
-declare -A program_result program_seconds program_tests
+# Each program's rows follow a row of this script's saying how it ended.
 for p in "${programs[@]}"; do
     echo "running $p" >&2
     started=$(date +%s)
@@ -104,110 +115,48 @@ for p in "${programs[@]}"; do
       timeout --kill-after=30 "$program_timeout" \
           "$repo/tests/win/wine_run.sh" "$prefix" "$box_sim" "$p.exe" ) >"$logs/$p.log" 2>&1
     rc=$?
-    program_seconds[$p]=$(( $(date +%s) - started ))
-    program_tests[$p]=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\./\1/p' "$logs/$p.log" | tail -1)
-    grep '^FIGURE ' "$logs/$p.log" | sed 's/^FIGURE //' >>"$figures"
+    seconds=$(( $(date +%s) - started ))
+    tests=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\./\1/p' "$logs/$p.log" | tail -1)
     if [ $rc = 0 ]; then
-        program_result[$p]=passed
+        result=passed
     elif [ $rc = 124 ] || [ $rc = 137 ]; then
-        program_result[$p]="hung (killed after ${program_timeout} s)"
+        result="hung (killed after ${program_timeout} s)"
         fail "$p did not end"
     elif [ $rc = 3 ] && grep -qE '^exception [0-9A-F]{8} at' "$logs/$p.log"; then
         # the rig's report of an exception inside the program or a driver
-        program_result[$p]="crashed"
+        result=crashed
         fail "$p crashed: $(grep -m1 -E '^exception [0-9A-F]{8} at' "$logs/$p.log")"
     else
-        program_result[$p]="failed (status $rc)"
+        result="failed (status $rc)"
         fail "$p failed, see $logs/$p.log"
     fi
+    program_rows=$(scripts/table.sh rows <"$logs/$p.log")
+    [ -n "$program_rows" ] || fail "$p printed no rows"
+    printf '%s under Wine\t%s (%s tests passed, %s s)\tpasses\t%s\n' "$p" "$result" "${tests:-0}" "$seconds" \
+        "$([ $rc = 0 ] && echo yes || echo no)" >>"$rows"
+    [ -z "$program_rows" ] || echo "$program_rows" >>"$rows"
 done
 if [ "${RELIABILITY_KEEP_SERVER:-0}" != 1 ]; then
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 fi
 
 # --- the table -------------------------------------------------------------
-declare -A fig
-for word in $(cat "$figures"); do
-    fig[${word%%=*}]=${word#*=}
-done
-# the value of a figure; one that never came means its program died early
-get() {
-    printf '%s' "${fig[$1]:-missing}"
-}
-row() { printf '  %-44s %s\n' "$1" "$2"; }
+while IFS=$'\t' read -r figure _ _ met; do
+    [ "$met" != no ] || fail "goal not met: $figure"
+done <"$rows"
 
-echo
-echo "Reliability report, $(date '+%Y-%m-%d %H:%M'), $(nproc) cores, $(wine --version 2>/dev/null)"
-echo
-echo "Fuzzing (${fuzz_seconds} s per target)"
-if [ $fuzz = 1 ] && [ -s "$fuzz_table" ]; then
-    sed 's/^/  /' "$fuzz_table"
+if [ $fuzz = 1 ]; then
+    fuzzing="${fuzz_seconds} s per fuzz target"
 else
-    echo "  not run"
+    fuzzing="no fuzzing"
 fi
+counts="$RELIABILITY_CYCLES cycles, $RELIABILITY_EXCHANGES serial exchanges, $RELIABILITY_USB_CALLS USB calls,"
+counts="$counts $RELIABILITY_CONTRACT_ROUNDS contract rounds, $fuzzing"
+measured="Measured $(date +%F) with \`scripts/reliability.sh\` ($counts) on $(nproc) cores"
+measured="$measured (load average $load_at_start at the start), $(wine --version 2>/dev/null || echo Wine)."
 echo
-echo "Programs under Wine"
-for p in "${programs[@]}"; do
-    printf '  %-24s %-32s %6s s  %s tests\n' "$p" "${program_result[$p]}" "${program_seconds[$p]}" \
-        "${program_tests[$p]:-?}"
-done
+scripts/table.sh show "$rows" "$measured" $write_doc || fail "the table could not be made"
 echo
-echo "Faults of the box and the line (comZendro.dll against the box simulator)"
-row "faults injected" "$(get faults_injected)"
-row "faults survived" "$(get faults_survived)"
-row "longest faulted exchange, ms" "$(get fault_longest_exchange_ms)"
-row "configuration lookups with abused values" "$(get config_lookups)"
-echo
-for d in serial usb; do
-    [ $d = serial ] && echo "Load-vorbereitung-unload cycles, comZendro.dll" ||
-        echo "Load-vorbereitung-unload cycles, usbZendro40.dll (recording Zendro40.DLL)"
-    row "cycles after warm-up" "$(get ${d}_cycles)"
-    row "time per cycle, ms" "$(get ${d}_cycle_ms)"
-    row "failed cycles" "$(get ${d}_bad_cycles)"
-    row "open handles: after / change" "$(get ${d}_handles) / $(get ${d}_handles_delta)"
-    row "heap in use, bytes: after / change" "$(get ${d}_heap_bytes) / $(get ${d}_heap_bytes_delta)"
-    row "heap blocks in use: change" "$(get ${d}_heap_blocks_delta)"
-    row "private bytes: after / change" "$(get ${d}_private_bytes) / $(get ${d}_private_bytes_delta)"
-    row "working set: change" "$(get ${d}_working_set_delta)"
-    echo
-done
-echo "Soak, comZendro.dll against the box simulator"
-row "exchanges" "$(get serial_soak_exchanges) in $(get serial_soak_calls) commands"
-row "exchanges per second, in the driver / wall" \
-    "$(get serial_soak_exchanges_per_s) / $(get serial_soak_wall_exchanges_per_s)"
-row "longest command, ms" "$(get serial_soak_longest_call_ms)"
-row "wrong readings or frames" "$(get serial_soak_mismatches)"
-row "open handles: change" "$(get serial_soak_handles_delta)"
-row "heap bytes / blocks: change" "$(get serial_soak_heap_bytes_delta) / $(get serial_soak_heap_blocks_delta)"
-row "private bytes: change" "$(get serial_soak_private_bytes_delta)"
-echo
-echo "Soak, usbZendro40.dll forwarding to the recording Zendro40.DLL"
-row "forwarded calls" "$(get usb_soak_calls)"
-row "calls per second, in the driver / wall" "$(get usb_soak_calls_per_s) / $(get usb_soak_wall_calls_per_s)"
-row "longest call, ms (pause and lpt included)" "$(get usb_soak_longest_call_ms)"
-row "wrong results or calls" "$(get usb_soak_mismatches)"
-row "open handles: change" "$(get usb_soak_handles_delta)"
-row "heap bytes / blocks: change" "$(get usb_soak_heap_bytes_delta) / $(get usb_soak_heap_blocks_delta)"
-row "private bytes: change" "$(get usb_soak_private_bytes_delta)"
-echo
-echo "Calling contract under x87 control word 0x1332, both drivers"
-row "calls" "$(get contract_calls)"
-row "pause durations of every class of double" "$(get contract_pause_cases)"
-row "breaches of the contract" "$(get contract_breaches)"
-echo
-
-missing_figures=()
-for key in faults_injected faults_survived config_lookups contract_calls contract_breaches \
-           serial_cycles serial_bad_cycles serial_handles_delta usb_cycles usb_bad_cycles usb_handles_delta \
-           serial_soak_exchanges serial_soak_mismatches usb_soak_calls usb_soak_mismatches; do
-    [ -n "${fig[$key]+set}" ] || missing_figures+=("$key")
-done
-if [ ${#missing_figures[@]} -gt 0 ]; then
-    fail "figures missing: ${missing_figures[*]}"
-fi
-if [ "${fig[faults_injected]:-x}" != "${fig[faults_survived]:-y}" ]; then
-    fail "not every fault was survived"
-fi
 echo "Logs: $logs"
 if [ $status = 0 ]; then
     echo "RESULT: all passed"

@@ -3,7 +3,6 @@
  */
 #include "bench_support.h"
 
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -45,27 +44,6 @@ double percentile(std::vector<double> values, double share)
     std::sort(values.begin(), values.end());
     const size_t at = static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
     return values[at];
-}
-
-std::string format(const char* pattern, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, pattern);
-    vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
-
-void result_row(const std::string& figure, const std::string& value, const std::string& goal, const char* met)
-{
-    printf("@row\t%s\t%s\t%s\t%s\n", figure.c_str(), value.c_str(), goal.c_str(), met);
-    fflush(stdout);
-}
-
-const char* met(bool yes)
-{
-    return yes ? "yes" : "no";
 }
 
 const frame_case frame_cases[4] = {

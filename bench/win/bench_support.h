@@ -1,9 +1,9 @@
 /*
  * What the Windows bench programs share: a fine clock, medians over many
- * batches, the result rows that scripts/bench.sh gathers into one table,
- * and the serial driver loaded and prepared against the simulated box with
- * the port handle it opened in hand, so that a raw loop can run on exactly
- * the same handle, line settings and time-outs.
+ * batches, the rows of the table (figure_rows.h), and the serial driver
+ * loaded and prepared against the simulated box with the port handle it
+ * opened in hand, so that a raw loop can run on exactly the same handle,
+ * line settings and time-outs.
  *
  * The machines these run on are shared and noisy: every figure is a median
  * of many batches, never one run, and nothing here fails on a slow figure.
@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include "driver_exports.h"
+#include "figure_rows.h"
 
 /* milliseconds on the performance counter */
 double clock_ms();
@@ -32,14 +33,6 @@ summary summarise(std::vector<double> values);
 
 /* the value below which the given share (0-1) of the values lie */
 double percentile(std::vector<double> values, double share);
-
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-
-/* One line of the final table: figure, value, goal, met ("yes", "no" or
-   "-" where there is no goal). Printed as a tab-separated line starting
-   "@row" for scripts/bench.sh; everything else a program prints is detail. */
-void result_row(const std::string& figure, const std::string& value, const std::string& goal, const char* met);
-const char* met(bool yes);
 
 /* The four frames of the serial line with the driver's output word at 0,
    as the driver sends them after vorbereitung. */

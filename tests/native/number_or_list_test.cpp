@@ -88,18 +88,23 @@ TEST(number_or_list, numbers_in_the_host_range_are_the_value_itself)
 
 // Items are acted on one by one, before the next is read: a command that
 // stops at a bad item has already switched the outputs of the good ones.
+// The probe's action changes the text behind the item it was handed (the
+// test's own buffer, not a host text), so an item read before the action
+// before it would show up with its old value.
 TEST(number_or_list, acts_on_an_item_before_reading_the_next)
 {
     struct probe {
-        const char* text;
-        std::vector<size_t> seen_at;
-    } p{"[1 2 bad]", {}};
-    auto action = [](int32_t, void* context) {
+        char text[16];
+        std::vector<int32_t> seen;   // the values, in the order handed
+    } p{"[1 2 3 bad]", {}};
+    auto action = [](int32_t value, void* context) {
         auto* q = static_cast<probe*>(context);
-        q->seen_at.push_back(q->seen_at.size());
+        q->seen.push_back(value);
+        if (value == 1)
+            q->text[3] = '7';   // "[1 7 3 bad]"
     };
     EXPECT_EQ(decode_list_text(p.text, action, &p), list_stopped);
-    EXPECT_EQ(p.seen_at.size(), 2u);
+    EXPECT_EQ(p.seen, (std::vector<int32_t>{1, 7, 3}));
 }
 
 }

@@ -40,13 +40,18 @@ TEST(output_word, motor_sequences)
     }
 }
 
-TEST(output_word, masks_cover_exactly_two_bits_each)
+// Motor n owns bits 2(n-1) (direction 1) and 2(n-1)+1 (direction 2) of the
+// 16-bit output word; input n is bit n-1 of the input word.
+TEST(output_word, masks_follow_the_bit_rule)
 {
     for (int n = 1; n <= 8; ++n) {
-        EXPECT_EQ(keep_masks[n] | dir1_bits[n] | dir2_bits[n], 0xFFFFu) << n;
-        EXPECT_EQ(dir2_bits[n], dir1_bits[n] << 1) << n;
-        EXPECT_EQ(keep_masks[n] & (dir1_bits[n] | dir2_bits[n]), 0u) << n;
+        const unsigned low = 2 * (n - 1);
+        EXPECT_EQ(dir1_bits[n], 1u << low) << n;
+        EXPECT_EQ(dir2_bits[n], 1u << (low + 1)) << n;
+        EXPECT_EQ(keep_masks[n], 0xFFFFu & ~(3u << low)) << n;
     }
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ(input_masks[n], 1u << (n - 1)) << n;
 }
 
 TEST(inputs, closed_when_the_bit_is_set)

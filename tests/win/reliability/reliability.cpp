@@ -22,12 +22,6 @@ unsigned long count_from_environment(const char* name, unsigned long fallback)
     return (*end == '\0' && value > 0) ? value : fallback;
 }
 
-void print_figure(const std::string& text)
-{
-    printf("FIGURE %s\n", text.c_str());
-    fflush(stdout);
-}
-
 double now_ms()
 {
     static LARGE_INTEGER frequency;
@@ -114,28 +108,24 @@ long long growth(unsigned long long before, unsigned long long after)
     return static_cast<long long>(after) - static_cast<long long>(before);
 }
 
-std::string describe_growth(const char* prefix, const process_usage& before, const process_usage& after)
-{
-    char text[640];
-    snprintf(text, sizeof text,
-             "%s_handles=%lu %s_heap_bytes=%llu %s_private_bytes=%llu "
-             "%s_handles_delta=%+lld %s_heap_bytes_delta=%+lld %s_heap_blocks_delta=%+lld "
-             "%s_private_bytes_delta=%+lld %s_working_set_delta=%+lld",
-             prefix, after.handles, prefix, after.heap_bytes, prefix, after.private_bytes,
-             prefix, growth(before.handles, after.handles), prefix, growth(before.heap_bytes, after.heap_bytes),
-             prefix, growth(before.heap_blocks, after.heap_blocks), prefix,
-             growth(before.private_bytes, after.private_bytes), prefix,
-             growth(before.working_set, after.working_set));
-    return text;
-}
-
 void expect_no_growth(const char* what, const process_usage& before, const process_usage& after,
                       unsigned long long repetitions)
 {
     const long long memory_growth_allowed = 1 << 20;
-    EXPECT_LE(growth(before.heap_blocks, after.heap_blocks), static_cast<long long>(16 + repetitions))
-        << what << ": heap blocks in use";
-    EXPECT_LE(growth(before.handles, after.handles), 0) << what << ": open handles";
-    EXPECT_LT(growth(before.heap_bytes, after.heap_bytes), memory_growth_allowed) << what << ": heap in use";
-    EXPECT_LT(growth(before.private_bytes, after.private_bytes), memory_growth_allowed) << what << ": private bytes";
+    const long long blocks_allowed = static_cast<long long>(16 + repetitions);
+    const long long handles = growth(before.handles, after.handles);
+    const long long heap_bytes = growth(before.heap_bytes, after.heap_bytes);
+    const long long heap_blocks = growth(before.heap_blocks, after.heap_blocks);
+    const long long private_bytes = growth(before.private_bytes, after.private_bytes);
+    EXPECT_LE(heap_blocks, blocks_allowed) << what << ": heap blocks in use";
+    EXPECT_LE(handles, 0) << what << ": open handles";
+    EXPECT_LT(heap_bytes, memory_growth_allowed) << what << ": heap in use";
+    EXPECT_LT(private_bytes, memory_growth_allowed) << what << ": private bytes";
+    const bool held = heap_blocks <= blocks_allowed && handles <= 0 && heap_bytes < memory_growth_allowed &&
+                      private_bytes < memory_growth_allowed;
+    result_row(format("%s: growth of handles, heap bytes, heap blocks, private bytes", what),
+               format("%+lld, %+lld, %+lld, %+lld (working set %+lld; %lu handles, %llu heap bytes in use at the end)",
+                      handles, heap_bytes, heap_blocks, private_bytes,
+                      growth(before.working_set, after.working_set), after.handles, after.heap_bytes),
+               format("<= +0, < 1 MiB, <= %+lld, < 1 MiB", blocks_allowed), met(held));
 }

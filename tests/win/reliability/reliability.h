@@ -1,9 +1,8 @@
 /*
  * What the reliability programs share: how long a run is (a short count
  * for CTest, a full one when scripts/reliability.sh sets the variable), how
- * a figure reaches the report (one "FIGURE key=value ..." line on stdout),
- * and what the process holds (handles, heap, memory) before and after a
- * run. The Escape key that ends a wait the program cannot sit out is the
+ * a figure reaches the report (one row of the table, figure_rows.h), and
+ * what the process holds (handles, heap, memory) before and after a run. The Escape key that ends a wait the program cannot sit out is the
  * rig's (escape_key.h), and so is the report of a crash inside a driver.
  */
 #ifndef RELIABILITY_H
@@ -17,14 +16,11 @@
 #include <windows.h>
 
 #include "escape_key.h"
+#include "figure_rows.h"
 
 /* The positive whole number in the environment variable name, or fallback
    when it is unset or not such a number. */
 unsigned long count_from_environment(const char* name, unsigned long fallback);
-
-/* One line "FIGURE <text>" on stdout, flushed at once, so that a program
-   that dies later has still reported what it measured. */
-void print_figure(const std::string& text);
 
 /* Milliseconds on the performance counter, for rates and bounds. */
 double now_ms();
@@ -50,10 +46,6 @@ process_usage measure_usage();
    measured in legs, leaving out what lies between them */
 process_usage add_growth(const process_usage& base, const process_usage& from, const process_usage& to);
 
-/* "<prefix>_handles=34 ... <prefix>_handles_delta=+0 ..." for the figures:
-   what the process holds after, and the growth from before */
-std::string describe_growth(const char* prefix, const process_usage& before, const process_usage& after);
-
 long long growth(unsigned long long before, unsigned long long after);
 
 /* The no-growth check of a long run: no handle more, memory within 1 MiB
@@ -61,7 +53,9 @@ long long growth(unsigned long long before, unsigned long long after);
    bookkeeping, tight enough for a leak of a few bytes a cycle over 1000
    cycles), and heap blocks within one per repetition plus a few that Wine
    keeps, since a leak of one small block per cycle or per thousand
-   exchanges stays far below the byte bound. Fails the current test. */
+   exchanges stays far below the byte bound. Fails the current test, and
+   prints the growth against these bounds as the row "<what>: growth of
+   handles, heap bytes, heap blocks, private bytes". */
 void expect_no_growth(const char* what, const process_usage& before, const process_usage& after,
                       unsigned long long repetitions);
 

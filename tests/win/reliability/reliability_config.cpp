@@ -67,7 +67,10 @@ unsigned long lookups;
 
 class lookup_report : public testing::Environment {
 public:
-    void TearDown() override { print_figure("config_lookups=" + std::to_string(lookups)); }
+    void TearDown() override
+    {
+        result_row("configuration lookups with abused values", format("%lu", lookups), "-", "-");
+    }
 };
 testing::Environment* const report = testing::AddGlobalTestEnvironment(new lookup_report);
 

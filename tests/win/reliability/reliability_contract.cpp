@@ -51,10 +51,9 @@ class tally_report : public testing::Environment {
 public:
     void TearDown() override
     {
-        char text[128];
-        snprintf(text, sizeof text, "contract_calls=%lu contract_pause_cases=%lu contract_breaches=%lu",
-                 tally.calls, tally.pause_cases, tally.breaches);
-        print_figure(text);
+        result_row("contract under x87 control word 0x1332, both drivers: calls / pause durations / breaches",
+                   format("%lu / %lu / %lu", tally.calls, tally.pause_cases, tally.breaches), "0 breaches",
+                   met(tally.calls > 0 && tally.breaches == 0));
     }
 };
 testing::Environment* const report = testing::AddGlobalTestEnvironment(new tally_report);

@@ -7,7 +7,7 @@
 // false), and the first clean exchange afterwards reads the box correctly.
 //
 // Each fault that passed all its checks counts as survived; the totals go
-// out as "FIGURE faults_injected=... faults_survived=..." at the end.
+// out as rows of the reliability table at the end.
 #include "serial_fixture.h"
 
 #include <stdio.h>
@@ -40,10 +40,10 @@ class tally_report : public testing::Environment {
 public:
     void TearDown() override
     {
-        char text[160];
-        snprintf(text, sizeof text, "faults_injected=%lu faults_survived=%lu fault_longest_exchange_ms=%.1f",
-                 tally.injected, tally.survived, tally.longest_exchange_ms);
-        print_figure(text);
+        result_row("faults of the box and the line: survived / injected",
+                   format("%lu / %lu", tally.survived, tally.injected), "all",
+                   met(tally.injected > 0 && tally.survived == tally.injected));
+        result_row("faults: longest command of one exchange", format("%.1f ms", tally.longest_exchange_ms), "-", "-");
     }
 };
 testing::Environment* const report = testing::AddGlobalTestEnvironment(new tally_report);

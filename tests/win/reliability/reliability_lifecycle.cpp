@@ -71,12 +71,12 @@ unsigned long measured_cycles(unsigned long done)
     return done > warm_up_cycles ? done - warm_up_cycles : done;
 }
 
-std::string cycle_figures(const char* prefix, unsigned long cycles, double ms, const process_usage& before,
-                          const process_usage& after)
+// the row of a driver's cycles: how many, how many failed, how long one took
+void cycles_row(const char* driver, unsigned long cycles, unsigned long bad_cycles, double ms, const char* more)
 {
-    char text[128];
-    snprintf(text, sizeof text, "%s_cycles=%lu %s_cycle_ms=%.2f ", prefix, cycles, prefix, ms / (cycles ? cycles : 1));
-    return text + describe_growth(prefix, before, after);
+    result_row(format("%s: load-vorbereitung-unload cycles after warm-up / failed", driver),
+               format("%lu / %lu (%.1f ms a cycle%s)", cycles, bad_cycles, ms / (cycles ? cycles : 1), more), "0 failed",
+               met(cycles > 0 && bad_cycles == 0));
 }
 
 // Each cycle loads comZendro.dll, prepares it against the simulated box
@@ -164,10 +164,8 @@ TEST(lifecycle, serial_driver_load_prepare_unload)
     EXPECT_EQ(bad_cycles, 0u);
     for (const std::string& v : drv.violations)
         ADD_FAILURE() << v;
-    print_figure(cycle_figures("serial", measured_cycles(done), took_ms, before, after));
-    char text[96];
-    snprintf(text, sizeof text, "serial_starts=%lu serial_bad_cycles=%lu", starts, bad_cycles);
-    print_figure(text);
+    cycles_row("comZendro.dll", measured_cycles(done), bad_cycles, took_ms,
+               format(", message boxes included; %lu successful starts, warm-up included", starts).c_str());
     expect_no_growth("comZendro.dll cycles", before, after, cycles / 100);
     sim_close();
 }
@@ -227,10 +225,7 @@ TEST(lifecycle, usb_driver_load_prepare_unload)
     EXPECT_EQ(bad_cycles, 0u);
     for (const std::string& v : drv.violations)
         ADD_FAILURE() << v;
-    print_figure(cycle_figures("usb", measured_cycles(done), took_ms, before, after));
-    char text[64];
-    snprintf(text, sizeof text, "usb_bad_cycles=%lu", bad_cycles);
-    print_figure(text);
+    cycles_row("usbZendro40.dll", measured_cycles(done), bad_cycles, took_ms, "");
     expect_no_growth("usbZendro40.dll cycles", before, after, cycles / 100);
 }
 

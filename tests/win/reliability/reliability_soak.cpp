@@ -12,6 +12,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -258,14 +259,13 @@ TEST_F(serial_soak, mixed_commands_against_the_simulated_box)
     const unsigned long long made = exchanges - exchanges_before;
     const double in_driver_ms = fig.call_ms - warm.call_ms;
 
-    char text[256];
-    snprintf(text, sizeof text,
-             "serial_soak_exchanges=%llu serial_soak_calls=%llu serial_soak_exchanges_per_s=%.0f "
-             "serial_soak_wall_exchanges_per_s=%.0f serial_soak_longest_call_ms=%.1f serial_soak_mismatches=%lu",
-             made, fig.calls - warm.calls, made * 1000.0 / std::max(in_driver_ms, 1.0),
-             made * 1000.0 / std::max(wall_ms, 1.0), fig.longest_ms, fig.mismatches);
-    print_figure(text);
-    print_figure(describe_growth("serial_soak", before, after));
+    result_row("serial soak: exchanges / commands / wrong readings or frames",
+               format("%llu / %llu / %lu", made, fig.calls - warm.calls, fig.mismatches), "0 wrong",
+               met(made > 0 && fig.mismatches == 0));
+    result_row("serial soak: exchanges per second, in the driver / wall",
+               format("%.0f / %.0f (longest command %.1f ms)", made * 1000.0 / std::max(in_driver_ms, 1.0),
+                      made * 1000.0 / std::max(wall_ms, 1.0), fig.longest_ms),
+               "-", "-");
     EXPECT_EQ(fig.mismatches, 0u);
     EXPECT_LT(fig.longest_ms, call_bound_ms) << "a call that answered took this long";
     expect_no_growth("serial soak", before, after, made / 1000);
@@ -273,7 +273,8 @@ TEST_F(serial_soak, mixed_commands_against_the_simulated_box)
 
 // The USB driver forwarding a long mix of commands to the recording
 // stand-in: every call arrives with the handle and the host's values, and
-// every result comes back unchanged.
+// every result comes back unchanged. The stand-in keeps only its latest
+// calls, so they are checked a batch at a time, every one of them.
 TEST(usb_soak, forwarded_calls_to_the_recording_stand_in)
 {
     const unsigned long total = count_from_environment("RELIABILITY_USB_CALLS", 20000);
@@ -291,23 +292,50 @@ TEST(usb_soak, forwarded_calls_to_the_recording_stand_in)
 
     sequence rng;
     soak_figures fig;
-    call_list expected = {{call_open, {0, 0}}};
+    // at most one vendor call per driver call: a batch fits the record
+    const unsigned long batch = 100;
+    static_assert(batch < double_record_size, "a batch of calls must fit the stand-in's record");
+    call_list expected = {{call_open, {0, 0}}};   // the calls of this batch
+    expected.reserve(batch + 1);
     long long vendor_calls = 1;
+    int32_t checked = 0;   // vendor calls checked so far
     size_t lpt_boxes = 0;
     auto note = [&](int32_t function, std::vector<int32_t> args) {
-        if (expected.size() < double_record_size)
-            expected.push_back({function, args});
+        expected.push_back({function, args});
         ++vendor_calls;
     };
     auto expect = [&](const char* what, long long got, long long want) {
         if (got != want && ++fig.mismatches <= 10)
             ADD_FAILURE() << what << ": got " << got << ", expected " << want << " (call " << fig.calls << ")";
     };
+    auto shown = [](const call_list& list, size_t k) {
+        std::ostringstream text;
+        if (k < list.size())
+            text << list[k];
+        else
+            text << "no call";
+        return text.str();
+    };
+    // the vendor calls since the last check against the ones sent
+    auto check_batch = [&] {
+        const call_list recorded = vendor.calls_since(checked);
+        for (size_t k = 0; k < std::max(recorded.size(), expected.size()); ++k) {
+            if (k < recorded.size() && k < expected.size() && recorded[k] == expected[k])
+                continue;
+            if (++fig.mismatches <= 10)
+                ADD_FAILURE() << "vendor call " << checked + static_cast<int32_t>(k) << ": "
+                              << shown(recorded, k) << ", expected " << shown(expected, k);
+        }
+        checked = vendor.call_count();
+        expected.clear();
+    };
 
     process_usage before = {};
     soak_figures warm;
     double started_ms = 0;
     for (unsigned long i = 0; i < warm_up + total; ++i) {
+        if (i % batch == 0)
+            check_batch();
         if (i == warm_up) {
             before = measure_usage();
             warm = fig;
@@ -369,32 +397,32 @@ TEST(usb_soak, forwarded_calls_to_the_recording_stand_in)
             boxes.messages.clear();
         }
     }
+    check_batch();
     const double wall_ms = now_ms() - started_ms;
     const process_usage after = measure_usage();
     const double in_driver_ms = fig.call_ms - warm.call_ms;
     const unsigned long long calls = fig.calls - warm.calls;
 
     EXPECT_EQ(vendor.call_count(), vendor_calls) << "every forwarded call reached the vendor library once";
-    const call_list recorded = vendor.calls();
-    EXPECT_TRUE(recorded == expected) << "the first " << expected.size() << " vendor calls as sent";
+    EXPECT_EQ(checked, vendor_calls) << "every vendor call was checked";
     EXPECT_EQ(lpt_boxes, (warm_up + total + 1499) / 2000) << "one lpt box each time";
     drv.unload();
-    const bool closed = vendor.call_count() == vendor_calls + 1;
-    EXPECT_TRUE(closed) << "unload closes the interface";
+    EXPECT_EQ(vendor.call_count(), vendor_calls + 1) << "unload closes the interface";
+    EXPECT_EQ(vendor.calls_since(checked), (call_list{{call_close, {handle}}})) << "unload closes the interface";
     vendor.release();
     for (const std::string& v : drv.violations)
         ADD_FAILURE() << v;
 
-    char text[256];
-    snprintf(text, sizeof text,
-             "usb_soak_calls=%llu usb_soak_calls_per_s=%.0f usb_soak_wall_calls_per_s=%.0f "
-             "usb_soak_longest_call_ms=%.1f usb_soak_mismatches=%lu",
-             calls, calls * 1000.0 / std::max(in_driver_ms, 1.0), calls * 1000.0 / std::max(wall_ms, 1.0),
-             fig.longest_ms, fig.mismatches);
-    print_figure(text);
-    print_figure(describe_growth("usb_soak", before, after));
+    result_row("USB soak: forwarded calls / wrong results or vendor calls",
+               format("%llu / %lu (all %d vendor calls checked, arguments included)", calls, fig.mismatches, checked),
+               "0 wrong", met(calls > 0 && fig.mismatches == 0));
+    result_row("USB soak: calls per second, in the driver / wall",
+               format("%.0f / %.0f (longest call %.1f ms, pause and lpt included)",
+                      calls * 1000.0 / std::max(in_driver_ms, 1.0), calls * 1000.0 / std::max(wall_ms, 1.0),
+                      fig.longest_ms),
+               "-", "-");
     EXPECT_EQ(fig.mismatches, 0u);
-    expect_no_growth("usb soak", before, after, calls / 1000);
+    expect_no_growth("USB soak", before, after, calls / 1000);
 }
 
 }

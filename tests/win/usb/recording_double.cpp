@@ -45,11 +45,11 @@ void recording_double::release()
     module = nullptr;
 }
 
-call_list recording_double::calls() const
+call_list recording_double::calls_since(int32_t first) const
 {
     call_list list;
     const int32_t count = call_count();
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = first; i < count; ++i) {
         int32_t function = 0;
         int32_t args[3] = {};
         const int32_t n = get_call(i, &function, args);

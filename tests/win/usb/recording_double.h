@@ -37,7 +37,10 @@ struct recording_double {
 
     bool attach();                            /* once the driver has loaded it */
     void release();
-    call_list calls() const;
+    call_list calls() const { return calls_since(0); }
+    /* calls first, first + 1, ... up to the latest; empty if the record no
+       longer holds call first (it keeps the latest double_record_size) */
+    call_list calls_since(int32_t first) const;
 };
 
 /* The driver loaded fresh for each test with the double bound to it; every

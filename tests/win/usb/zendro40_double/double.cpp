@@ -3,7 +3,9 @@
  * interface at all: each of the eight functions appends its name and
  * arguments to a record and returns the result that the test program set
  * for it, so a test can see exactly which calls the driver made, in which
- * order and with which values, unload included.
+ * order and with which values, unload included. The record is a ring of
+ * the latest calls, so that a long run can be checked call by call, a
+ * batch at a time.
  */
 #include "double_control.h"
 #include "vendor_api.h"
@@ -22,8 +24,7 @@ int32_t results[call_get_analog + 1];
 
 int32_t note(int32_t function, int32_t count, int32_t a, int32_t b = 0, int32_t c = 0)
 {
-    if (calls < double_record_size)
-        record[calls] = call_record{function, count, {a, b, c}};
+    record[calls % double_record_size] = call_record{function, count, {a, b, c}};
     ++calls;
     return results[function];
 }
@@ -92,12 +93,13 @@ int32_t double_call_count(void)
 
 int32_t double_get_call(int32_t i, int32_t* function, int32_t* args)
 {
-    if (i < 0 || i >= calls || i >= double_record_size)
+    if (i < 0 || i >= calls || i < calls - double_record_size)
         return -1;
-    *function = record[i].function;
+    const call_record& r = record[i % double_record_size];
+    *function = r.function;
     for (int k = 0; k < 3; ++k)
-        args[k] = record[i].args[k];
-    return record[i].count;
+        args[k] = r.args[k];
+    return r.count;
 }
 
 }

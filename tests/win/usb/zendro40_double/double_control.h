@@ -22,15 +22,16 @@ enum vendor_function {
     call_get_analog,    /* rbGetAnalog(h, channel) */
 };
 
-/* the most calls the record keeps; later ones are counted, not kept */
+/* the record keeps the latest this many calls; all are counted */
 static const int double_record_size = 256;
 
 /* control functions, cdecl, exported by name */
 typedef void (*double_reset_fn)(void);                       /* "double_reset": empty record, all results 0 */
 typedef void (*double_set_result_fn)(int32_t function, int32_t value);  /* "double_set_result" */
 typedef int32_t (*double_call_count_fn)(void);               /* "double_call_count": calls since reset */
-/* "double_get_call": call i (0 = oldest); returns the number of arguments
-   written to args[0..2], or -1 if there is no such record */
+/* "double_get_call": call i (0 = the first since reset); returns the number
+   of arguments written to args[0..2], or -1 if there is no such call or it
+   is no longer among the latest double_record_size */
 typedef int32_t (*double_get_call_fn)(int32_t i, int32_t* function, int32_t* args);
 
 #endif
