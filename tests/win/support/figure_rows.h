@@ -12,8 +12,8 @@
 
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
-/* One row: figure, value, goal, met ("yes", "no", or "-" where there is no
-   goal; "-" for no goal too). Printed at once as one tab-separated line
+/* One row: figure, value, goal ("-" for none) and met ("yes", "no", or "-"
+   where there is no goal). Printed at once as one tab-separated line
    "@row<TAB>figure<TAB>value<TAB>goal<TAB>met", so that a program that dies
    later has still reported what it measured. Write "<=" and ">=" and "us":
    the table shows them as the proper signs. */
