@@ -132,8 +132,11 @@ for p in "${programs[@]}"; do
     fi
     program_rows=$(scripts/table.sh rows <"$logs/$p.log")
     [ -n "$program_rows" ] || fail "$p printed no rows"
-    printf '%s under Wine\t%s (%s tests passed, %s s)\tpasses\t%s\n' "$p" "$result" "${tests:-0}" "$seconds" \
-        "$([ $rc = 0 ] && echo yes || echo no)" >>"$rows"
+    if [ $rc = 0 ]; then
+        printf '%s under Wine\tpassed, %s tests, %s s\tpasses\tyes\n' "$p" "${tests:-0}" "$seconds"
+    else
+        printf '%s under Wine\t%s, %s tests passed, %s s\tpasses\tno\n' "$p" "$result" "${tests:-0}" "$seconds"
+    fi >>"$rows"
     [ -z "$program_rows" ] || echo "$program_rows" >>"$rows"
 done
 if [ "${RELIABILITY_KEEP_SERVER:-0}" != 1 ]; then
@@ -141,9 +144,9 @@ if [ "${RELIABILITY_KEEP_SERVER:-0}" != 1 ]; then
 fi
 
 # --- the table -------------------------------------------------------------
-while IFS=$'\t' read -r figure _ _ met; do
-    [ "$met" != no ] || fail "goal not met: $figure"
-done <"$rows"
+while read -r figure; do
+    fail "goal not met: $figure"
+done < <(awk -F'\t' '$4 == "no" { print $1 }' "$rows")
 
 if [ $fuzz = 1 ]; then
     fuzzing="${fuzz_seconds} s per fuzz target"
