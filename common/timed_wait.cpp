@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-void timed_wait(uint32_t bound_ms, void (*each_turn)(void))
+void timed_wait(uint32_t bound_ms, void (*each_turn)(void), between_turns pace)
 {
     const DWORD start = GetTickCount();
     for (;;) {
@@ -18,5 +18,11 @@ void timed_wait(uint32_t bound_ms, void (*each_turn)(void))
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed > bound_ms)
             return;
+        /* The tick counter moves in steps of 10-16 ms, so a turn a
+           millisecond or so later still ends within the same step; a
+           classroom of laptops spinning through a pause 100 runs hot and
+           drains its batteries for nothing. */
+        if (pace == sleep_between_turns)
+            Sleep(1);
     }
 }

@@ -10,6 +10,7 @@
 #include "number_or_list.h"
 #include "output_bits.h"
 #include "pause_bound.h"
+#include "readable_memory.h"
 #include "timed_wait.h"
 
 namespace {
@@ -55,7 +56,7 @@ void refresh_outputs(void)
  */
 extern "C" HOST_CALL void einschalten(int32_t number_or_list_arg)
 {
-    number_or_list(number_or_list_arg, switch_on, nullptr);
+    number_or_list(number_or_list_arg, host_page_readable, switch_on, nullptr);
 }
 
 /*
@@ -65,7 +66,7 @@ extern "C" HOST_CALL void einschalten(int32_t number_or_list_arg)
  */
 extern "C" HOST_CALL void ausschalten(int32_t number_or_list_arg)
 {
-    number_or_list(number_or_list_arg, switch_off, nullptr);
+    number_or_list(number_or_list_arg, host_page_readable, switch_off, nullptr);
 }
 
 /*
@@ -107,13 +108,14 @@ extern "C" HOST_CALL int32_t ausgangzustand(void)
 /*
  * schalter (@7)
  *   in:  EAX input number 1-16, or address of a list text of input numbers
- *   out: AL 1 if an input queried is closed, else 0; a list with a bad item
- *        or a text that is no list reads 0
+ *   out: AL 1 if an input queried is closed, else 0; a list with a bad item,
+ *        a text that is no list, or a value that points at no readable text
+ *        reads 0
  */
 extern "C" HOST_CALL uint8_t schalter(int32_t number_or_list_arg)
 {
     bool found = false;
-    const argument_outcome outcome = number_or_list(number_or_list_arg, query_input, &found);
+    const argument_outcome outcome = number_or_list(number_or_list_arg, host_page_readable, query_input, &found);
     if (outcome == list_stopped || outcome == not_a_list)
         return 0;
     return found ? 1 : 0;
@@ -148,7 +150,7 @@ extern "C" HOST_CALL int32_t poti(int32_t channel)
  */
 extern "C" HOST_STACK_CALL void pause(uint32_t tenths_lo, uint32_t tenths_hi)
 {
-    timed_wait(pause_bound_ms(tenths_lo, tenths_hi), refresh_outputs);
+    timed_wait(pause_bound_ms(tenths_lo, tenths_hi), refresh_outputs, next_turn_at_once);
 }
 
 /*

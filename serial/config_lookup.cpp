@@ -18,6 +18,8 @@ namespace {
 const char registry_key[] = "Software\\KARVI\\Allgemein";
 const char registry_value[] = "LOGOTreiber";
 const char ini_name[] = "comZendro.INI";
+/* the value could not be read, or there was no memory to read it into */
+const char cannot_fetch[] = "Konnte Daten f\xFCr '%s' nicht holen";
 
 enum directory_result { directory_ok, directory_unreadable, directory_bad_type };
 
@@ -71,7 +73,7 @@ bool read_driver_setting(const char* section, const char* key, const char* defau
         const directory_result result = read_directory(hkey, &directory);
         RegCloseKey(hkey);
         if (result == directory_unreadable) {
-            report("Konnte Daten f\xFCr '%s' nicht holen");
+            report(cannot_fetch);
             return false;
         }
         if (result == directory_bad_type) {
@@ -87,10 +89,12 @@ bool read_driver_setting(const char* section, const char* key, const char* defau
     if (!path) {
         if (directory)
             HeapFree(GetProcessHeap(), 0, directory);
+        report(cannot_fetch);
         return false;
     }
     if (have_key) {
-        memcpy(path, directory, directory_length);
+        if (directory_length != 0)   /* an absent or empty value has no text to copy */
+            memcpy(path, directory, directory_length);
         path[directory_length] = '\\';
         memcpy(path + directory_length + 1, ini_name, sizeof ini_name);
     } else {

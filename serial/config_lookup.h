@@ -17,7 +17,9 @@ static const size_t setting_buffer_size = 2048;
    every completed call, also reads the slave setting into
    link_state.slave_mode. Returns false, after telling the user in a message
    box, when the registry holds the driver directory in a form that cannot be
-   used; then no INI file was read and slave_mode is as it was. */
+   used, or when the memory for the directory or the INI path cannot be had
+   (told as data that could not be fetched); then no INI file was read and
+   slave_mode is as it was. */
 bool read_driver_setting(const char* section, const char* key, const char* default_value, char* value);
 
 #endif

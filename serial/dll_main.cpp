@@ -16,6 +16,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
         port_close(link_state.port_handle);
         link_state.port_handle = no_port;
         link_state.port_name[0] = '\0';
+        link_state.open_port_name[0] = '\0';
     }
     return TRUE;
 }

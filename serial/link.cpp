@@ -3,10 +3,13 @@
  * exchanges carry every later command. A frame and its reply live in static
  * buffers, so no exchange allocates.
  */
+#include <string.h>
+
 #include "driver_exports.h"
 #include "config_lookup.h"
 #include "host_message.h"
 #include "link_state.h"
+#include "port_name.h"
 #include "protocol.h"
 
 namespace {
@@ -26,18 +29,6 @@ uint32_t exchange(frame_kind kind, int32_t channel)
     const size_t request_size = build_request(kind, channel, link_state.output_word, request);
     const size_t count = port_exchange(link_state.port_handle, request, request_size, reply, reply_length(kind));
     return decode_reply(kind, reply, count);
-}
-
-/* The port name as the box's users write it, made upper case and cut to
-   four characters: "com2" opens COM2, "COM12" opens COM1. */
-void set_port_name(const char* name)
-{
-    size_t i = 0;
-    for (; i < 4 && name[i] != '\0'; ++i) {
-        const char c = name[i];
-        link_state.port_name[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    link_state.port_name[i] = '\0';
 }
 
 }
@@ -65,17 +56,26 @@ extern "C" HOST_CALL void vorbereitung(void)
     static char name[setting_buffer_size];
     if (!read_driver_setting("Port", "Name", "COM1", name))
         return;   /* the user has been told why */
-    set_port_name(name);
+    char device[port_device_size];
+    choose_port(name, link_state.port_name, device);
+
+    /* The port the open link holds: Windows refuses its second exclusive
+       open, so the call ends here with the link as it is. Not every port
+       driver refuses it (Wine and some virtual COM drivers do not), and a
+       second handle would close the first and switch every output off. */
+    if (link_state.port_handle != no_port && strcmp(link_state.port_name, link_state.open_port_name) == 0)
+        return;
 
     /* A port that cannot be opened (absent, held by another program) is no
        error the user hears about: the commands then get no reply. */
-    const port_t port = port_open(link_state.port_name);
+    const port_t port = port_open(device);
     if (port == no_port)
         return;
     /* only one port is held: one opened by an earlier call is given up */
     if (link_state.port_handle != no_port && link_state.port_handle != port)
         port_close(link_state.port_handle);
     link_state.port_handle = port;
+    link_state.open_port_name[0] = '\0';
     link_state.output_word = 0;
 
     /* any answer at all counts: the box is not identified further */
@@ -85,5 +85,6 @@ extern "C" HOST_CALL void vorbereitung(void)
         show_host_message(start_failed);
         return;
     }
+    memcpy(link_state.open_port_name, link_state.port_name, sizeof link_state.open_port_name);
     show_host_message(start_succeeded);
 }

@@ -8,12 +8,14 @@
 #include <stdint.h>
 
 #include "port.h"
+#include "port_name.h"
 
 struct link_state_t {
     port_t port_handle;    /* the prepared port, or no_port */
     int32_t slave_mode;    /* 1 master box alone, otherwise master plus slave */
     uint32_t output_word;  /* two bits per motor, carried by every frame */
-    char port_name[5];     /* at most four characters, upper case */
+    char port_name[port_name_size];       /* the latest vorbereitung's port, upper case, at most six characters */
+    char open_port_name[port_name_size];  /* the port port_handle holds, or empty */
 };
 
 extern link_state_t link_state;

@@ -1,14 +1,27 @@
 /*
  * COM port access for the serial box.
  *
- * Line: 9600 baud, 8 data bits, no parity, one stop bit; flow control and
- * the handshake lines are left as the port has them, since the box uses
- * none and some adapters refuse changes there.
+ * Line: 9600 baud, 8 data bits, no parity, one stop bit, and a data path
+ * that passes every byte as it comes: a setting another program left on the
+ * port would otherwise eat the box's replies (fNull drops the 0x00 of a box
+ * whose inputs are all open, XON/XOFF swallows 0x11 and 0x13, the error
+ * character replaces bytes, abort-on-error stalls every exchange after the
+ * first line error, and DSR sensitivity drops everything from a box that
+ * never raises DSR). The handshake lines and hardware flow control are left
+ * as the port has them: the box uses none, and adapters differ there, some
+ * refusing changes.
  *
  * Time-outs: the box answers within a few milliseconds, so a read ends at
- * the latest after 30 ms plus 4 ms a byte, and a gap of 5 ms after the first
- * byte ends it early. A silent box therefore costs at most 34-46 ms an
- * exchange, and a Logo loop that polls a switch stays responsive.
+ * the latest after 30 ms plus 4 ms a byte: a silent box costs at most
+ * 34-46 ms an exchange, and a Logo loop that polls a switch stays
+ * responsive. A gap of 20 ms after a byte ends the read early. The gap is
+ * that long for USB-serial adapters: many hold received bytes until their
+ * latency timer runs out (16 ms by default) and hand them on in one burst,
+ * so a reply of 2-4 bytes can come in two bursts 16 ms apart. A gap bound
+ * below that (it was 5 ms) ended the read after the first burst, and an
+ * answered exchange read as no reply. One latency period plus margin keeps
+ * the reply whole; the total bound still ends every read in time, since the
+ * second burst arrives at most about 16 + 16 + 4 ms after the request.
  */
 #include "port.h"
 
@@ -16,7 +29,7 @@
 
 port_t port_open(const char* name)
 {
-    /* exclusive and synchronous; the name goes to CreateFileA as it is */
+    /* exclusive and synchronous */
     HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return no_port;
@@ -25,7 +38,7 @@ port_t port_open(const char* name)
     ZeroMemory(&dcb, sizeof dcb);
     dcb.DCBlength = sizeof dcb;
     COMMTIMEOUTS timeouts;
-    timeouts.ReadIntervalTimeout = 5;
+    timeouts.ReadIntervalTimeout = 20;   /* one adapter latency period plus margin */
     timeouts.ReadTotalTimeoutMultiplier = 4;
     timeouts.ReadTotalTimeoutConstant = 30;
     timeouts.WriteTotalTimeoutMultiplier = 1;
@@ -37,6 +50,14 @@ port_t port_open(const char* name)
         dcb.ByteSize = 8;
         dcb.Parity = NOPARITY;
         dcb.StopBits = ONESTOPBIT;
+        dcb.fBinary = TRUE;                        /* every byte as it comes */
+        dcb.fParity = FALSE;
+        dcb.fNull = FALSE;
+        dcb.fOutX = FALSE;
+        dcb.fInX = FALSE;
+        dcb.fErrorChar = FALSE;
+        dcb.fAbortOnError = FALSE;
+        dcb.fDsrSensitivity = FALSE;
         ok = SetCommState(h, &dcb) != 0;
     }
     if (ok)

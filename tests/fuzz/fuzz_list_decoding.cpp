@@ -7,7 +7,10 @@
  * - through number_or_list from a read-only page in the low 2 GB that ends
  *   at the zero, followed by an inaccessible page: the host's text may not
  *   be written even for a moment, and its address must survive the trip
- *   through the 32-bit argument.
+ *   through the 32-bit argument;
+ * - the same without its zero, ending right where the inaccessible page
+ *   begins, with a readability check that refuses that page: the model
+ *   reads the end of the readable memory as the zero it lacks.
  * At every action and after the call the text must be as it was. The
  * first two input bytes also pick a number from -32767 to 32768, which
  * must come through as it is.
@@ -51,6 +54,15 @@ void record(int32_t value, void* context)
     o->values.push_back(value);
 }
 
+/* as record, for a text without its zero */
+void record_unterminated(int32_t value, void* context)
+{
+    observer* const o = static_cast<observer*>(context);
+    if (memcmp(o->text, o->guard->data(), o->guard->size()) != 0)
+        fail("text changed while an item is acted on", *o->guard);
+    o->values.push_back(value);
+}
+
 const char* outcome_name(argument_outcome outcome)
 {
     switch (outcome) {
@@ -79,6 +91,17 @@ void check(const observer& o, argument_outcome outcome, const model_list& expect
         fail("text changed by the call", *o.guard);
 }
 
+void check_unterminated(const observer& o, argument_outcome outcome, const model_list& expected)
+{
+    if (outcome != expected.outcome || o.values != expected.values) {
+        fprintf(stderr, "number_or_list up to an unreadable page: outcome %s, model %s\n", outcome_name(outcome),
+                outcome_name(expected.outcome));
+        fail("decoding differs from the model with a zero at the end", *o.guard);
+    }
+    if (memcmp(o.text, o.guard->data(), o.guard->size()) != 0)
+        fail("text changed by the call", *o.guard);
+}
+
 /* A read-only stretch of the low 2 GB whose end touches a page that may
    not be touched at all. */
 struct low_region {
@@ -103,6 +126,26 @@ low_region make_low_region()
         abort();
     }
     return r;
+}
+
+const low_region* checked_region;
+bool refuse_everything;
+
+/* Pages of the region are readable, the page behind it is not, and nothing
+   else may be asked about. */
+bool region_readable(uintptr_t page)
+{
+    if (refuse_everything) {
+        fprintf(stderr, "list decoding: a check was asked for below 0x10000\n");
+        abort();
+    }
+    const uintptr_t start = reinterpret_cast<uintptr_t>(checked_region->start);
+    if (page % text_page_size != 0 || page < start || page > start + checked_region->size) {
+        fprintf(stderr, "list decoding: a check was asked for page %lx outside the text\n",
+                static_cast<unsigned long>(page));
+        abort();
+    }
+    return page < start + checked_region->size;
 }
 
 /* Only the pages that hold the text change: keeps the two calls per input cheap. */
@@ -140,8 +183,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uintptr_t address = reinterpret_cast<uintptr_t>(text);
         if (address > 32768 && address <= 0x7FFFFFFF) {
             observer o{text, &guard, {}};
-            const argument_outcome outcome = number_or_list(static_cast<int32_t>(address), record, &o);
+            const argument_outcome outcome = number_or_list(static_cast<int32_t>(address), nullptr, record, &o);
             check(o, outcome, expected, "number_or_list with a text address");
+        }
+        set_access(region, text, PROT_READ | PROT_WRITE);
+    }
+
+    /* no zero: the text runs into the page that the check refuses */
+    if (length <= region.size && length > 0) {
+        char* const text = region.start + region.size - length;
+        memcpy(text, guard.data(), length);
+        set_access(region, text, PROT_READ);
+        const uintptr_t address = reinterpret_cast<uintptr_t>(text);
+        if (address > 32768 && address <= 0x7FFFFFFF) {
+            checked_region = &region;
+            observer o{text, &guard, {}};
+            const argument_outcome outcome =
+                number_or_list(static_cast<int32_t>(address), region_readable, record_unterminated, &o);
+            check_unterminated(o, outcome, expected);
         }
         set_access(region, text, PROT_READ | PROT_WRITE);
     }
@@ -151,12 +210,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int32_t raw = static_cast<int32_t>(data[0] | (data[1] << 8)) - 32767;
         const std::string no_text;
         observer o{"", &no_text, {}};
-        const argument_outcome outcome = number_or_list(raw, record, &o);
+        const argument_outcome outcome = number_or_list(raw, nullptr, record, &o);
         if (outcome != single_number || o.values.size() != 1 || o.values[0] != raw) {
             fprintf(stderr, "number_or_list(%d): outcome %s, %zu values\n", raw, outcome_name(outcome),
                     o.values.size());
             abort();
         }
+        /* 32769 .. 65535: above the number range, below any mapped address */
+        const int32_t stray = 32769 + static_cast<int32_t>((data[0] | (data[1] << 8)) % (65536 - 32769));
+        refuse_everything = true;
+        observer s{"", &no_text, {}};
+        if (number_or_list(stray, region_readable, record, &s) != not_a_list || !s.values.empty()) {
+            fprintf(stderr, "number_or_list(%d): no list expected\n", stray);
+            abort();
+        }
+        refuse_everything = false;
     }
     return 0;
 }
