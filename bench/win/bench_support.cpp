@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "host_setup.h"
-#include "import_patch.h"
 #include "message_catcher.h"
+#include "port_watch.h"
 #include "sim_client.h"
 
 double clock_ms()
@@ -67,18 +67,6 @@ void call_pause(pause_fn fn, double tenths)
 
 namespace {
 
-HANDLE (WINAPI* real_create_file)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
-HANDLE opened_port = INVALID_HANDLE_VALUE;
-
-/* the driver opens exactly one file, its port: keep its handle */
-HANDLE WINAPI watch_create_file(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD how,
-                                DWORD flags, HANDLE tmpl)
-{
-    const HANDLE h = real_create_file(name, access, share, sa, how, flags, tmpl);
-    opened_port = h;
-    return h;
-}
-
 const char success_start[] = "Treiber f\xFCr das serielle";
 
 }
@@ -105,10 +93,9 @@ bool serial_driver::prepare(bool slave)
         return false;
     }
 
-    opened_port = INVALID_HANDLE_VALUE;
-    real_create_file = reinterpret_cast<decltype(real_create_file)>(
-        patch_import(module, "KERNEL32.dll", "CreateFileA", reinterpret_cast<void*>(watch_create_file)));
-    if (!real_create_file) {
+    /* the port watch hands over the handle the driver opens, its only file */
+    port_watch_reset();
+    if (!watch_ports(module)) {
         fprintf(stderr, "comZendro.dll does not import CreateFileA\n");
         return false;
     }
@@ -122,8 +109,7 @@ bool serial_driver::prepare(bool slave)
             return false;
         }
     }
-    patch_import(module, "KERNEL32.dll", "CreateFileA", reinterpret_cast<void*>(real_create_file));
-    port = opened_port;
+    port = port_opens().empty() ? INVALID_HANDLE_VALUE : port_opens().back().handle;
     if (port == INVALID_HANDLE_VALUE) {
         fprintf(stderr, "no port handle seen\n");
         return false;

@@ -7,11 +7,13 @@
 // other type with data is reported, a value that changed under the lookup
 // is reported, an empty one is the empty directory) and nothing crashes.
 //
-// The driver's imports of the profile reader, RegQueryValueExA and
-// CreateFileA are watched: the first two to see the path it reads and to
-// change the value at the worst moment, the last so that the port names
-// these cases produce (COM1 as the default, cut-off junk) open nothing on
-// this machine but the simulated box.
+// The driver's imports of the profile reader and RegQueryValueExA are
+// watched, to see the path it reads and to change the value at the worst
+// moment; its port opens go through the rig's port watch, so that the port
+// names these cases produce (COM1 as the default, cut-off junk) open
+// nothing on this machine but the simulated box. Each lookup that is to
+// start on the box gets a freshly loaded driver: Windows refuses a second
+// open of the port the link holds.
 #include "serial_fixture.h"
 
 #include <functional>
@@ -31,10 +33,8 @@ struct profile_read {
     std::string section, key, path;
 };
 std::vector<profile_read> profile_reads;
-std::vector<std::string> port_opens;
 DWORD (WINAPI* real_profile)(LPCSTR, LPCSTR, LPCSTR, LPSTR, DWORD, LPCSTR);
 LONG (WINAPI* real_query)(HKEY, LPCSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
-HANDLE (WINAPI* real_create_file)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
 int queries;
 std::function<void()> between_queries;   // runs just before the second query, the data read
 
@@ -49,18 +49,6 @@ LONG WINAPI watch_query(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, L
     if (++queries == 2 && between_queries)
         between_queries();
     return real_query(key, name, reserved, type, data, size);
-}
-
-HANDLE WINAPI watch_create_file(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD how,
-                                DWORD flags, HANDLE tmpl)
-{
-    port_opens.push_back(name);
-    const std::string n = name;
-    if (n != "COM5" && n != "COM7") {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    return real_create_file(name, access, share, sa, how, flags, tmpl);
 }
 
 unsigned long lookups;
@@ -85,15 +73,16 @@ protected:
     {
         serial_test::SetUp();
         reset_watch();
+    }
+
+    void after_load() override
+    {
         real_profile = reinterpret_cast<decltype(real_profile)>(patch_import(
             drv.module, "KERNEL32.dll", "GetPrivateProfileStringA", reinterpret_cast<void*>(watch_profile)));
         real_query = reinterpret_cast<decltype(real_query)>(
             patch_import(drv.module, "ADVAPI32.dll", "RegQueryValueExA", reinterpret_cast<void*>(watch_query)));
-        real_create_file = reinterpret_cast<decltype(real_create_file)>(
-            patch_import(drv.module, "KERNEL32.dll", "CreateFileA", reinterpret_cast<void*>(watch_create_file)));
         ASSERT_NE(real_profile, nullptr);
         ASSERT_NE(real_query, nullptr);
-        ASSERT_NE(real_create_file, nullptr);
     }
 
     void TearDown() override
@@ -106,7 +95,7 @@ protected:
     void reset_watch()
     {
         profile_reads.clear();
-        port_opens.clear();
+        port_watch_reset();
         queries = 0;
         boxes.messages.clear();
         sim_clear();
@@ -120,8 +109,11 @@ protected:
         lookup();
     }
 
+    /* a fresh driver when the one loaded holds the box's line */
     void lookup()
     {
+        if (port_held("COM5") || port_held("COM7"))
+            reload();
         drv.vorbereitung();
         ++lookups;
     }
@@ -157,7 +149,7 @@ protected:
         EXPECT_EQ(boxes.messages[0].text, text) << what;
         EXPECT_EQ(boxes.messages[0].caption, "Karvi 2.0") << what;
         EXPECT_TRUE(profile_reads.empty()) << what;
-        EXPECT_TRUE(port_opens.empty()) << what;
+        EXPECT_TRUE(port_opens().empty()) << what;
         EXPECT_EQ(sim_count(), 0) << what;
     }
 
@@ -327,8 +319,8 @@ TEST_F(config_abuse, ini_values_of_thousands_of_characters)
         reset_watch();
         lookup();
         EXPECT_EQ(ini_path(), test_ini_path) << what;
-        ASSERT_FALSE(port_opens.empty()) << what;
-        EXPECT_EQ(port_opens.back(), c.opened) << what;
+        ASSERT_FALSE(port_opens().empty()) << what;
+        EXPECT_EQ(port_opens().back().name, c.opened) << what;
         if (c.probe) {
             ASSERT_EQ(boxes.messages.size(), 1u) << what << "\n" << describe_messages();
             EXPECT_EQ(boxes.messages[0].text, success_text) << what;

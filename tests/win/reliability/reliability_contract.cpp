@@ -207,6 +207,8 @@ TEST_F(serial_contract, every_export_in_every_state_of_the_link)
     every_export(false, "line gone");
     sim_line_up();
     boxes.messages.clear();
+    // the line's second name: the name the dead link holds is not opened again
+    use_port("COM7", "1");
     drv.vorbereitung();
     drv.lpt();
     tally.calls += 2;

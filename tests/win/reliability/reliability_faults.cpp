@@ -52,23 +52,15 @@ testing::Environment* const report = testing::AddGlobalTestEnvironment(new tally
 // write a fault plan goes to the box first, so that a box can fall silent
 // in the middle of a list, after the items before it were answered.
 BOOL (WINAPI* real_write_file)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
-BOOL (WINAPI* real_close_handle)(HANDLE);
 unsigned writes_seen;
 unsigned fault_at_write;
 std::string plan_at_write;
-std::vector<HANDLE> closed_handles;
 
 BOOL WINAPI watch_write_file(HANDLE h, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
 {
     if (++writes_seen == fault_at_write)
         sim_fault(plan_at_write.c_str());
     return real_write_file(h, data, size, written, overlapped);
-}
-
-BOOL WINAPI watch_close_handle(HANDLE h)
-{
-    closed_handles.push_back(h);
-    return real_close_handle(h);
 }
 
 // The box's state for the clean readings, and a second one to tell a fresh
@@ -99,17 +91,17 @@ class fault_test : public serial_test {
 protected:
     void SetUp() override
     {
-        serial_test::SetUp();
         writes_seen = 0;
         fault_at_write = 0;
-        closed_handles.clear();
+        serial_test::SetUp();
         release_escape();
+    }
+
+    void after_load() override
+    {
         real_write_file = reinterpret_cast<decltype(real_write_file)>(
             patch_import(drv.module, "KERNEL32.dll", "WriteFile", reinterpret_cast<void*>(watch_write_file)));
-        real_close_handle = reinterpret_cast<decltype(real_close_handle)>(
-            patch_import(drv.module, "KERNEL32.dll", "CloseHandle", reinterpret_cast<void*>(watch_close_handle)));
         ASSERT_NE(real_write_file, nullptr);
-        ASSERT_NE(real_close_handle, nullptr);
     }
 
     void TearDown() override
@@ -465,7 +457,10 @@ TEST_F(fault_test, pause_while_the_box_is_silent)
 
 // The probe of vorbereitung meets the faults: no answer or a part of one is
 // a failed start (port closed, the failure message); any whole answer, even
-// garbage, is a start. Then a clean vorbereitung starts again.
+// garbage, is a start. Then a clean vorbereitung starts again. Windows
+// refuses a second open of the port the link holds, so the faulted probes
+// go to COM7 and the clean starts to COM5, two names of the one line: each
+// vorbereitung opens the port it names and gives up the one held before.
 TEST_F(fault_test, faults_at_the_probe)
 {
     const struct {
@@ -482,22 +477,24 @@ TEST_F(fault_test, faults_at_the_probe)
         sim_fault("none");
         set_box(first_values);
         sim_slave(c.slave[0] == '2');
-        use_port("COM5", c.slave);
+        use_port("COM7", c.slave);
         boxes.messages.clear();
-        closed_handles.clear();
+        port_watch_reset();
         inject_plan(std::string("probe, slave ") + c.slave, c.plan);
         timed("vorbereitung", 1, [&] { drv.vorbereitung(); return 0; });
         check_eq(boxes.messages.size(), size_t(1), "one message");
         if (!boxes.messages.empty())
             check(boxes.messages[0].text == (c.starts ? success_text : failure_text),
                   "message: " + boxes.messages[0].text);
+        check(opened_names() == std::vector<std::string>{"COM7"}, "the faulted probe opens its port");
         // the port held before is given up for the new one; a failed
         // start gives the new one back too
-        check_eq(closed_handles.size(), size_t(had_port ? 1 : 0) + (c.starts ? 0 : 1), "ports given back");
+        check_eq(port_closes().size(), size_t(had_port ? 1 : 0) + (c.starts ? 0 : 1), "ports given back");
         if (!c.starts)
             check_eq(drv.allesaus(), no_reply, "no port after a failed start");
         Sleep(400);   // whatever came late is in by now
         boxes.messages.clear();
+        use_port("COM5", c.slave);
         drv.vorbereitung();
         check(boxes.messages.size() == 1 && boxes.messages[0].text == success_text, "a clean start after it");
         had_port = true;
@@ -507,8 +504,8 @@ TEST_F(fault_test, faults_at_the_probe)
 
 // The cable is pulled while the port is open: every command comes back at
 // once with no reply; a vorbereitung while the line is down opens nothing;
-// the line plugged in again behind the same port name works after a new
-// vorbereitung, which gives up the dead handle.
+// the line plugged in again works after a vorbereitung on the line's
+// second name, which gives up the dead handle.
 TEST_F(fault_test, line_vanishes_while_open_and_comes_back)
 {
     for (const frame_case& f : {frame_cases[0], frame_cases[3]}) {
@@ -526,18 +523,25 @@ TEST_F(fault_test, line_vanishes_while_open_and_comes_back)
         check_eq(drv.gib_fehler(), 0, "gib_fehler");
 
         boxes.messages.clear();
-        closed_handles.clear();
+        port_watch_reset();
         timed("vorbereitung with the line down", 1, [&] { drv.vorbereitung(); return 0; });
         check(boxes.messages.empty() || boxes.messages[0].text == failure_text,
               "no success without a line: " + describe_messages());
         check_eq(drv.allesaus(), no_reply, "still no reply");
+        check(opened_names().empty(), "the port the link holds is not opened again");
 
         check(sim_line_up(), "the box simulator plugged a line in");
         check_eq(drv.allesaus(), no_reply, "the dead handle stays dead");
+        // the port name the link holds is not opened again (Windows would
+        // refuse it); the line's second name opens it and gives the dead
+        // handle back
         boxes.messages.clear();
+        port_watch_reset();
+        use_port("COM7", f.slave);
         drv.vorbereitung();
         check(boxes.messages.size() == 1 && boxes.messages[0].text == success_text,
               "vorbereitung on the new line: " + describe_messages());
+        check(port_closes().size() == 1 && port_closes()[0].name == "COM5", "the dead handle given back");
         expect_clean_readings(first_values, f);
     }
 }
@@ -552,7 +556,7 @@ TEST_F(fault_test, line_vanishes_then_the_host_unloads)
     check_eq(drv.allesaus(), no_reply, "allesaus");
     drv.unload();
     check(sim_line_up(), "the box simulator plugged a line in");
-    ASSERT_TRUE(drv.load("comZendro.dll"));
+    load_driver();
     boxes.messages.clear();
     drv.vorbereitung();
     check(boxes.messages.size() == 1 && boxes.messages[0].text == success_text,

@@ -22,6 +22,7 @@
 #include "host_setup.h"
 #include "import_patch.h"
 #include "message_catcher.h"
+#include "port_watch.h"
 #include "recording_double.h"
 #include "reliability.h"
 #include "sim_client.h"
@@ -44,24 +45,14 @@ unsigned long cycle_count()
 }
 
 // The ports the driver opens and gives back, through its import table.
-HANDLE (WINAPI* real_create_file)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
-BOOL (WINAPI* real_close_handle)(HANDLE);
-std::vector<HANDLE> opened;
-std::vector<HANDLE> closed;
-
-HANDLE WINAPI watch_create_file(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD how,
-                                DWORD flags, HANDLE tmpl)
+/* the handles of the port opens that succeeded */
+std::vector<HANDLE> opened_handles()
 {
-    const HANDLE h = real_create_file(name, access, share, sa, how, flags, tmpl);
-    if (h != INVALID_HANDLE_VALUE)
-        opened.push_back(h);
+    std::vector<HANDLE> h;
+    for (const watched_open& o : port_opens())
+        if (o.handle != INVALID_HANDLE_VALUE)
+            h.push_back(o.handle);
     return h;
-}
-
-BOOL WINAPI watch_close_handle(HANDLE h)
-{
-    closed.push_back(h);
-    return real_close_handle(h);
 }
 
 // the cycles from the end of the warm-up on (all of them if a run broke
@@ -107,16 +98,11 @@ TEST(lifecycle, serial_driver_load_prepare_unload)
         const char* slave = with_slave ? "2" : "1";
         sim_slave(with_slave);
         use_port("COM5", slave);
-        opened.clear();
-        closed.clear();
+        port_watch_reset();
         boxes.messages.clear();
 
         ASSERT_TRUE(drv.load("comZendro.dll")) << "cycle " << i;
-        real_create_file = reinterpret_cast<decltype(real_create_file)>(
-            patch_import(drv.module, "KERNEL32.dll", "CreateFileA", reinterpret_cast<void*>(watch_create_file)));
-        real_close_handle = reinterpret_cast<decltype(real_close_handle)>(
-            patch_import(drv.module, "KERNEL32.dll", "CloseHandle", reinterpret_cast<void*>(watch_close_handle)));
-        ASSERT_TRUE(real_create_file && real_close_handle);
+        ASSERT_TRUE(watch_ports(drv.module));
 
         std::vector<std::string> expected = {success_text};
         if (kind == 2) {
@@ -142,6 +128,7 @@ TEST(lifecycle, serial_driver_load_prepare_unload)
         std::vector<std::string> texts;
         for (const caught_message& m : boxes.messages)
             texts.push_back(m.text);
+        const std::vector<HANDLE> opened = opened_handles(), closed = closed_handles();
         std::vector<HANDLE> opened_sorted = opened, closed_sorted = closed;
         std::sort(opened_sorted.begin(), opened_sorted.end());
         std::sort(closed_sorted.begin(), closed_sorted.end());

@@ -23,6 +23,7 @@
 #include "host_call.h"
 #include "host_setup.h"
 #include "message_catcher.h"
+#include "port_watch.h"
 #include "recording_double.h"
 #include "reliability.h"
 #include "sim_client.h"
@@ -86,7 +87,14 @@ protected:
     {
         ASSERT_TRUE(sim_open("COM6")) << "box simulator not reachable on COM6";
         ASSERT_TRUE(sim_reset());
+        port_watch_reset();
+        load();
+    }
+
+    void load()
+    {
         ASSERT_TRUE(drv.load("comZendro.dll"));
+        ASSERT_TRUE(watch_ports(drv.module));
     }
     void TearDown() override
     {
@@ -99,6 +107,12 @@ protected:
     void start(bool with_slave)
     {
         slave = with_slave;
+        // a new probe needs a fresh driver: Windows refuses a second open
+        // of the port the link holds
+        if (port_held("COM5")) {
+            drv.unload();
+            load();
+        }
         sim_slave(slave);
         use_port("COM5", slave ? "2" : "1");
         boxes.messages.clear();
@@ -238,8 +252,8 @@ TEST_F(serial_soak, mixed_commands_against_the_simulated_box)
     start(true);
     run_block(block);
     // The growth is measured over the exchanges only, in two legs: the
-    // vorbereitung between them (a message box, a port opened and one
-    // given back) is the lifecycle program's business.
+    // new start between them (an unload and a load, a message box, a port
+    // given back and one opened) is the lifecycle program's business.
     const process_usage before = measure_usage();
     const soak_figures warm = fig;
     const unsigned long long exchanges_before = exchanges;

@@ -44,11 +44,17 @@ class config_test : public serial_test {
 protected:
     void SetUp() override
     {
-        serial_test::SetUp();
         profile_reads.clear();
         queries = 0;
         vanish_after_size_query = false;
         DeleteFileA(windows_ini);
+        serial_test::SetUp();
+    }
+
+    /* the lookup's reads of the registry and the INI file, watched on every
+       load of the driver */
+    void after_load() override
+    {
         real_profile = reinterpret_cast<decltype(real_profile)>(
             patch_import(drv.module, "KERNEL32.dll", "GetPrivateProfileStringA", reinterpret_cast<void*>(watch_profile)));
         real_query = reinterpret_cast<decltype(real_query)>(
@@ -136,17 +142,19 @@ TEST_F(config_test, no_key_reads_the_bare_name_from_the_windows_directory)
     EXPECT_EQ(probe_frame(), "C20000") << "slave setting read from the Windows directory's file";
 }
 
+// No byte reaches the machine's own COM1: the watch sends the open of
+// COM1 to the simulated line, where the frame is seen.
 TEST_F(config_test, nothing_anywhere_means_com1_and_the_master_alone)
 {
     delete_driver_value();
     delete_driver_key();
+    redirect_port("COM1", "COM5");
     drv.vorbereitung();
     EXPECT_EQ(ini_path(), "comZendro.INI");
-    // COM1 is not the simulated box: whether Wine has a device behind it
-    // depends on the machine, but it never answers like a box
-    for (const caught_message& m : boxes.messages)
-        EXPECT_EQ(m.text, failure_text);
-    EXPECT_EQ(sim_count(), 0);
+    EXPECT_EQ(opened_names(), std::vector<std::string>{"COM1"});
+    EXPECT_EQ(probe_frame(), "C100") << "the master alone";
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].text, success_text);
 }
 
 TEST_F(config_test, unusable_registry_types_are_reported_and_read_nothing)
@@ -197,6 +205,8 @@ TEST_F(config_test, a_value_vanishing_after_its_size_was_asked_is_reported)
     EXPECT_EQ(sim_count(), 0) << "nothing opened";
 }
 
+// Each case is a fresh probe: the driver is loaded afresh, since Windows
+// refuses a second open of the port the link holds.
 TEST_F(config_test, slave_setting_chooses_the_frames)
 {
     const struct {
@@ -208,6 +218,7 @@ TEST_F(config_test, slave_setting_chooses_the_frames)
         {"2.0", "C100"},   {"", "C100"},      {"\"2 x\"", "C100"},
     };
     for (const auto& c : cases) {
+        reload();
         boxes.messages.clear();
         sim_clear();
         use_port("COM5", c.ini_value);
@@ -215,35 +226,61 @@ TEST_F(config_test, slave_setting_chooses_the_frames)
         EXPECT_EQ(probe_frame(), c.probe) << "Slave=" << c.ini_value;
     }
     // no Slave key at all: the master alone
+    reload();
     sim_clear();
     write_ini(test_driver_directory, "[Port]\r\nName=COM5\r\n");
     drv.vorbereitung();
     EXPECT_EQ(probe_frame(), "C100");
 }
 
-TEST_F(config_test, port_names_are_cut_to_four_upper_case_characters)
+// The port a setting names. The four-character rule stands for everything
+// existing INI files hold; COM and one to three digits worth 10 or more
+// open that port by its device path. Behind every name the watch lets
+// through to the simulated box, the probe shows whether the box was
+// reached; a fresh driver for each.
+TEST_F(config_test, port_names_are_cut_to_four_upper_case_characters_below_com10)
 {
     const struct {
         std::string name;
-        bool opens_the_box;
+        const char* opened;         // as the driver hands it to CreateFileA
+        const char* simulated_as;   // the port the watch sends it to, or null
     } cases[] = {
-        {"com5", true},
-        {"Com5", true},
-        {"COM56", true},                               // COM5 of it
-        {"COM5" + std::string(3000, 'x'), true},       // longer than the 2047 the lookup delivers
-        {"COM9", false},
-        {"", false},                                   // present but empty: not the default COM1
+        {"com5", "COM5", nullptr},
+        {"Com5", "COM5", nullptr},
+        {"COM56", "\\\\.\\COM56", "COM5"},                  // COM56 now, no longer COM5
+        {"COM5" + std::string(3000, 'x'), "COM5", nullptr},     // longer than the 2047 the lookup delivers
+        {"COM1 ; Kommentar", "COM1", "COM5"},
+        {"COM4:", "COM4", "COM5"},
+        {"com2", "COM2", "COM5"},
+        {"COM05", "COM0", nullptr},                             // below 10: four characters
+        {"COM0012", "COM0", nullptr},                           // four digits: four characters
+        {"COM12 ; Kommentar", "\\\\.\\COM12", "COM5"},
+        {"com012", "\\\\.\\COM12", "COM5"},
+        {"COM10", "\\\\.\\COM10", "COM5"},
+        {"COM255", "\\\\.\\COM255", "COM5"},
+        {"COM9", "COM9", nullptr},                              // no such port
+        {"", "", nullptr},                                      // present but empty: not the default COM1
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20));
+        reload();
+        port_watch_reset();
+        if (c.simulated_as)
+            redirect_port(c.opened, c.simulated_as);
         boxes.messages.clear();
         sim_clear();
         write_ini(test_driver_directory, "[Port]\r\nName=" + c.name + "\r\n");
         drv.vorbereitung();
-        EXPECT_EQ(boxes.messages.size(), c.opens_the_box ? 1u : 0u) << c.name.substr(0, 10);
-        EXPECT_EQ(sim_count(), c.opens_the_box ? 1 : 0) << c.name.substr(0, 10);
+        EXPECT_EQ(opened_names(), std::vector<std::string>{c.opened});
+        const bool reaches_the_box = c.simulated_as || std::string(c.opened) == "COM5";
+        EXPECT_EQ(boxes.messages.size(), reaches_the_box ? 1u : 0u);
+        EXPECT_EQ(sim_count(), reaches_the_box ? 1 : 0);
     }
 }
 
+// An edited file takes effect at the next vorbereitung: on a fresh load,
+// and on the open link, whose probe is not repeated but whose slave
+// setting follows the file.
 TEST_F(config_test, an_edited_file_takes_effect_at_the_next_vorbereitung)
 {
     use_port("COM5", "1");
@@ -252,7 +289,59 @@ TEST_F(config_test, an_edited_file_takes_effect_at_the_next_vorbereitung)
     sim_clear();
     use_port("COM5", "2");
     drv.vorbereitung();
+    EXPECT_EQ(sim_count(), 0) << "no second probe on the port held";
+    drv.allesaus();
     EXPECT_EQ(probe_frame(), "C20000");
+    reload();
+    sim_clear();
+    use_port("COM5", "1");
+    drv.vorbereitung();
+    EXPECT_EQ(probe_frame(), "C100");
+}
+
+// Memory for the INI path that cannot be had: the lookup says so, as its
+// promise is, and reads nothing.
+LPVOID (WINAPI* real_heap_alloc)(HANDLE, DWORD, SIZE_T);
+int heap_allocs;
+int failing_alloc;
+
+LPVOID WINAPI failing_heap_alloc(HANDLE heap, DWORD flags, SIZE_T size)
+{
+    if (++heap_allocs == failing_alloc)
+        return nullptr;
+    return real_heap_alloc(heap, flags, size);
+}
+
+TEST_F(config_test, no_memory_for_the_lookup_is_reported_and_reads_nothing)
+{
+    real_heap_alloc = reinterpret_cast<decltype(real_heap_alloc)>(
+        patch_import(drv.module, "KERNEL32.dll", "HeapAlloc", reinterpret_cast<void*>(failing_heap_alloc)));
+    ASSERT_NE(real_heap_alloc, nullptr);
+    // the first allocation holds the directory, the second the path; with
+    // no directory value there is only the path
+    for (int which : {1, 2}) {
+        SCOPED_TRACE(which);
+        heap_allocs = 0;
+        failing_alloc = which;
+        boxes.messages.clear();
+        profile_reads.clear();
+        set_driver_directory(test_driver_directory);
+        drv.vorbereitung();
+        EXPECT_EQ(heap_allocs, which);
+        EXPECT_TRUE(profile_reads.empty());
+        ASSERT_EQ(boxes.messages.size(), 1u);
+        EXPECT_EQ(boxes.messages[0].text, "Konnte Daten f\xFCr 'LOGOTreiber' nicht holen");
+        EXPECT_TRUE(opened_names().empty());
+    }
+    heap_allocs = 0;
+    failing_alloc = 1;
+    boxes.messages.clear();
+    delete_driver_value();
+    drv.vorbereitung();
+    EXPECT_EQ(heap_allocs, 1);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].text, "Konnte Daten f\xFCr 'LOGOTreiber' nicht holen");
+    failing_alloc = 0;
 }
 
 }

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include "import_patch.h"
 
 namespace {
 
@@ -73,57 +72,35 @@ TEST_F(serial_test, before_any_vorbereitung_nothing_is_sent_and_exchanges_get_no
     EXPECT_TRUE(boxes.messages.empty());
 }
 
-HANDLE (WINAPI* real_create_file)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
-BOOL (WINAPI* real_close_handle)(HANDLE);
-std::vector<HANDLE> opened, closed;
-
-HANDLE WINAPI watch_create_file(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD how,
-                                DWORD flags, HANDLE tmpl)
+/* the handles of the opens that succeeded, in order */
+std::vector<HANDLE> opened()
 {
-    HANDLE h = real_create_file(name, access, share, sa, how, flags, tmpl);
-    opened.push_back(h);
+    std::vector<HANDLE> h;
+    for (const watched_open& o : port_opens())
+        if (o.handle != INVALID_HANDLE_VALUE)
+            h.push_back(o.handle);
     return h;
-}
-
-BOOL WINAPI watch_close_handle(HANDLE h)
-{
-    closed.push_back(h);
-    return real_close_handle(h);
-}
-
-void watch_port_calls(HMODULE module)
-{
-    opened.clear();
-    closed.clear();
-    real_create_file = reinterpret_cast<decltype(real_create_file)>(
-        patch_import(module, "KERNEL32.dll", "CreateFileA", reinterpret_cast<void*>(watch_create_file)));
-    real_close_handle = reinterpret_cast<decltype(real_close_handle)>(
-        patch_import(module, "KERNEL32.dll", "CloseHandle", reinterpret_cast<void*>(watch_close_handle)));
-    ASSERT_NE(real_create_file, nullptr);
-    ASSERT_NE(real_close_handle, nullptr);
 }
 
 TEST_F(serial_test, load_and_unload_alone_open_close_and_send_nothing)
 {
-    watch_port_calls(drv.module);
     drv.unload();
-    EXPECT_TRUE(opened.empty());
-    EXPECT_TRUE(closed.empty());
+    EXPECT_TRUE(port_opens().empty());
+    EXPECT_TRUE(port_closes().empty());
     EXPECT_EQ(sim_count(), 0);
 }
 
 TEST_F(serial_test, unload_closes_the_prepared_port_and_sends_nothing)
 {
-    watch_port_calls(drv.module);
     prepare();
     drv.motor(1, 1);
     sim_clear();
-    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_EQ(opened().size(), 1u);
     drv.unload();
-    EXPECT_EQ(closed, opened);
+    EXPECT_EQ(closed_handles(), opened());
     EXPECT_EQ(sim_count(), 0) << "outputs stay as they are at unload";
     // and the port can be had again by the next load
-    ASSERT_TRUE(drv.load("comZendro.dll"));
+    load_driver();
     drv.vorbereitung();
     ASSERT_EQ(boxes.messages.size(), 1u);
     EXPECT_EQ(boxes.messages[0].text, success_text);
@@ -131,13 +108,12 @@ TEST_F(serial_test, unload_closes_the_prepared_port_and_sends_nothing)
 
 TEST_F(serial_test, unload_after_a_failed_probe_closes_nothing_more)
 {
-    watch_port_calls(drv.module);
     sim_fault("silent 0");
     drv.vorbereitung();
-    ASSERT_EQ(opened.size(), 1u);
-    ASSERT_EQ(closed, opened) << "the failed probe closes the port";
+    ASSERT_EQ(opened().size(), 1u);
+    ASSERT_EQ(closed_handles(), opened()) << "the failed probe closes the port";
     drv.unload();
-    EXPECT_EQ(closed.size(), 1u);
+    EXPECT_EQ(port_closes().size(), 1u);
 }
 
 TEST_F(serial_test, schalter_answers_in_al_as_one_or_zero)

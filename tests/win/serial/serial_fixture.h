@@ -3,7 +3,10 @@
  * (steered over COM6), the host's registry value and comZendro.INI pointing
  * the driver at it, the driver freshly loaded as the host loads it, and
  * every message box caught. Each call goes through the host-like caller, so
- * a breach of the register contract fails the test that made it.
+ * a breach of the register contract fails the test that made it. The
+ * driver's port opens go through the port watch, so a COM port is had
+ * exclusively as on Windows, and no other COM port of the machine is
+ * reached.
  */
 #ifndef SERIAL_FIXTURE_H
 #define SERIAL_FIXTURE_H
@@ -16,6 +19,7 @@
 #include "host_call.h"
 #include "host_setup.h"
 #include "message_catcher.h"
+#include "port_watch.h"
 #include "sim_client.h"
 
 const char success_text[] =
@@ -34,7 +38,8 @@ protected:
         ASSERT_TRUE(sim_open("COM6")) << "box simulator not reachable on COM6";
         ASSERT_TRUE(sim_reset());
         use_port("COM5", "1");
-        ASSERT_TRUE(drv.load("comZendro.dll"));
+        port_watch_reset();
+        load_driver();
     }
 
     void TearDown() override
@@ -47,10 +52,31 @@ protected:
         sim_close();
     }
 
+    /* comZendro.dll loaded as the host loads it, under the port watch, with
+       the test's own import patches */
+    void load_driver()
+    {
+        ASSERT_TRUE(drv.load("comZendro.dll"));
+        ASSERT_TRUE(watch_ports(drv.module));
+        after_load();
+    }
+    virtual void after_load() {}
+
+    /* a fresh driver: how the host gets a new probe on the port the link
+       holds, since Windows refuses the driver a second open of it */
+    void reload()
+    {
+        drv.unload();
+        load_driver();
+    }
+
     /* vorbereitung against the simulated box, then a clean record; with the
-       slave setting 2 the simulated slave box is attached too */
+       slave setting 2 the simulated slave box is attached too. A driver
+       that holds COM5 already is loaded afresh first. */
     void prepare(const char* slave = "1")
     {
+        if (port_held("COM5"))
+            reload();
         sim_slave(std::string(slave) == "2");
         use_port("COM5", slave);
         drv.vorbereitung();

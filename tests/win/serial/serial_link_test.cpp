@@ -6,52 +6,65 @@
 #include <windows.h>
 
 #include "import_patch.h"
+#include "port_watch.h"
 
 namespace {
 
-HANDLE (WINAPI* real_create_file)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
-BOOL (WINAPI* real_close_handle)(HANDLE);
-struct port_open {
-    std::string name;
-    DWORD access, share, how, flags;
-    HANDLE handle;
-};
-std::vector<port_open> opens;
-std::vector<HANDLE> closes;
-std::string held_port;   // a port another program holds: Wine itself does not refuse a second open
+const std::vector<watched_open>& opens = port_opens();
 
-HANDLE WINAPI watch_create_file(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD how,
-                                DWORD flags, HANDLE tmpl)
+// What the port reports to GetCommState, and the DCB the driver sets: a
+// port left by another program with every data-path setting that eats
+// bytes, and with handshake settings the driver must leave alone.
+BOOL (WINAPI* real_get_comm_state)(HANDLE, LPDCB);
+bool dirty_port;
+std::vector<DCB> states_set;
+
+BOOL WINAPI fake_get_comm_state(HANDLE h, LPDCB dcb)
 {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    if (held_port == name)
-        SetLastError(ERROR_ACCESS_DENIED);
-    else
-        h = real_create_file(name, access, share, sa, how, flags, tmpl);
-    opens.push_back({name, access, share, how, flags, h});
-    return h;
+    if (!real_get_comm_state(h, dcb))
+        return FALSE;
+    if (dirty_port) {
+        dcb->BaudRate = 1200;
+        dcb->ByteSize = 7;
+        dcb->Parity = EVENPARITY;
+        dcb->StopBits = TWOSTOPBITS;
+        dcb->fBinary = FALSE;
+        dcb->fParity = TRUE;
+        dcb->fNull = TRUE;
+        dcb->fOutX = TRUE;
+        dcb->fInX = TRUE;
+        dcb->fErrorChar = TRUE;
+        dcb->fAbortOnError = TRUE;
+        dcb->fDsrSensitivity = TRUE;
+        dcb->fOutxCtsFlow = TRUE;
+        dcb->fOutxDsrFlow = TRUE;
+        dcb->fDtrControl = DTR_CONTROL_HANDSHAKE;
+        dcb->fRtsControl = RTS_CONTROL_TOGGLE;
+        dcb->fTXContinueOnXoff = TRUE;
+        dcb->XonChar = 0x21;
+        dcb->XoffChar = 0x23;
+        dcb->ErrorChar = 0x3F;
+        dcb->XonLim = 7;
+        dcb->XoffLim = 9;
+    }
+    return TRUE;
 }
 
-BOOL WINAPI watch_close_handle(HANDLE h)
+// The DCB is only recorded: the pseudo-terminal keeps the settings it has,
+// so that hardware flow control on it cannot hold the probe up.
+BOOL WINAPI record_set_comm_state(HANDLE, LPDCB dcb)
 {
-    closes.push_back(h);
-    return real_close_handle(h);
+    states_set.push_back(*dcb);
+    return TRUE;
 }
 
 class link_test : public serial_test {
 protected:
     void SetUp() override
     {
+        dirty_port = false;
+        states_set.clear();
         serial_test::SetUp();
-        opens.clear();
-        closes.clear();
-        held_port.clear();
-        real_create_file = reinterpret_cast<decltype(real_create_file)>(
-            patch_import(drv.module, "KERNEL32.dll", "CreateFileA", reinterpret_cast<void*>(watch_create_file)));
-        real_close_handle = reinterpret_cast<decltype(real_close_handle)>(
-            patch_import(drv.module, "KERNEL32.dll", "CloseHandle", reinterpret_cast<void*>(watch_close_handle)));
-        ASSERT_NE(real_create_file, nullptr);
-        ASSERT_NE(real_close_handle, nullptr);
     }
 };
 
@@ -65,7 +78,7 @@ TEST_F(link_test, probe_answered_opens_the_link_and_says_so)
     EXPECT_EQ(opens[0].share, 0u);
     EXPECT_EQ(opens[0].how, static_cast<DWORD>(OPEN_EXISTING));
     EXPECT_EQ(opens[0].flags, 0u);
-    EXPECT_TRUE(closes.empty());
+    EXPECT_TRUE(port_closes().empty());
     ASSERT_EQ(boxes.messages.size(), 1u);
     const caught_message& m = boxes.messages[0];
     EXPECT_EQ(m.caption, "Karvi 2.0");
@@ -89,11 +102,74 @@ TEST_F(link_test, line_settings_of_the_prepared_port)
     EXPECT_EQ(dcb.StopBits, ONESTOPBIT);
     COMMTIMEOUTS t = {};
     ASSERT_TRUE(GetCommTimeouts(h, &t));
-    EXPECT_EQ(t.ReadIntervalTimeout, 5u);
+    EXPECT_EQ(t.ReadIntervalTimeout, 20u) << "one USB-serial adapter latency period and a margin";
     EXPECT_EQ(t.ReadTotalTimeoutMultiplier, 4u);
     EXPECT_EQ(t.ReadTotalTimeoutConstant, 30u);
     EXPECT_EQ(t.WriteTotalTimeoutMultiplier, 1u);
     EXPECT_EQ(t.WriteTotalTimeoutConstant, 10u);
+}
+
+// A port left behind by another program with settings that eat bytes:
+// the driver clears every one of them and leaves the handshake as it is.
+TEST_F(link_test, the_data_path_passes_every_byte_and_the_handshake_stays)
+{
+    real_get_comm_state = reinterpret_cast<decltype(real_get_comm_state)>(
+        patch_import(drv.module, "KERNEL32.dll", "GetCommState", reinterpret_cast<void*>(fake_get_comm_state)));
+    ASSERT_NE(real_get_comm_state, nullptr);
+    ASSERT_NE(patch_import(drv.module, "KERNEL32.dll", "SetCommState", reinterpret_cast<void*>(record_set_comm_state)),
+              nullptr);
+    dirty_port = true;
+    prepare();
+    ASSERT_EQ(states_set.size(), 1u);
+    const DCB& d = states_set[0];
+    EXPECT_EQ(d.DCBlength, sizeof(DCB));
+    // the line
+    EXPECT_EQ(d.BaudRate, 9600u);
+    EXPECT_EQ(d.ByteSize, 8);
+    EXPECT_EQ(d.Parity, NOPARITY);
+    EXPECT_EQ(d.StopBits, ONESTOPBIT);
+    // the data path
+    EXPECT_EQ(d.fBinary, 1u);
+    EXPECT_EQ(d.fParity, 0u);
+    EXPECT_EQ(d.fNull, 0u) << "would drop the 0x00 of a box with every input open";
+    EXPECT_EQ(d.fOutX, 0u);
+    EXPECT_EQ(d.fInX, 0u) << "would swallow 0x11 and 0x13";
+    EXPECT_EQ(d.fErrorChar, 0u);
+    EXPECT_EQ(d.fAbortOnError, 0u);
+    EXPECT_EQ(d.fDsrSensitivity, 0u);
+    // the handshake and what no longer matters, as the port had them
+    EXPECT_EQ(d.fOutxCtsFlow, 1u);
+    EXPECT_EQ(d.fOutxDsrFlow, 1u);
+    EXPECT_EQ(d.fDtrControl, static_cast<DWORD>(DTR_CONTROL_HANDSHAKE));
+    EXPECT_EQ(d.fRtsControl, static_cast<DWORD>(RTS_CONTROL_TOGGLE));
+    EXPECT_EQ(d.fTXContinueOnXoff, 1u);
+    EXPECT_EQ(d.XonChar, 0x21);
+    EXPECT_EQ(d.XoffChar, 0x23);
+    EXPECT_EQ(d.ErrorChar, 0x3F);
+    EXPECT_EQ(d.XonLim, 7);
+    EXPECT_EQ(d.XoffLim, 9);
+}
+
+// Through a USB-serial adapter numbered COM10 or above: the setting names
+// the port, it is opened by its device path, and it is the port held.
+TEST_F(link_test, ports_above_com9_open_by_their_device_path)
+{
+    redirect_port("COM12", "COM5");   // the simulated box stands behind COM12 here
+    write_ini(test_driver_directory, "[Port]\r\nName=COM12 ; Kommentar\r\n");
+    drv.vorbereitung();
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].name, "\\\\.\\COM12");
+    EXPECT_EQ(opens[0].share, 0u);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].text, success_text);
+    EXPECT_EQ(frames(), std::vector<std::string>{"C100"});
+    // COM012 is the same port: the link stays as it is
+    sim_clear();
+    write_ini(test_driver_directory, "[Port]\r\nName=com012\r\n");
+    drv.vorbereitung();
+    EXPECT_EQ(opens.size(), 1u);
+    EXPECT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(sim_count(), 0);
 }
 
 TEST_F(link_test, a_single_zero_byte_is_an_answer)
@@ -115,7 +191,7 @@ TEST_F(link_test, silent_box_closes_the_port_and_later_exchanges_send_nothing)
     EXPECT_EQ(boxes.messages[0].text, failure_text);
     EXPECT_EQ(boxes.messages[0].caption, "Karvi 2.0");
     ASSERT_EQ(opens.size(), 1u);
-    EXPECT_EQ(closes, std::vector<HANDLE>{opens[0].handle});
+    EXPECT_EQ(closed_handles(), std::vector<HANDLE>{opens[0].handle});
     EXPECT_EQ(drv.ausgangzustand(), 0);
 
     sim_fault("none");
@@ -140,36 +216,121 @@ TEST_F(link_test, ports_that_cannot_be_had_end_silently)
         {"COM9", "no such port"},
         {"COM8", "opens, but is no serial port"},
         {"NUL", "a device that is no port"},
+        {"COM5", "held by another program"},
+        {"COM13", "no such port above COM9"},
     };
+    hold_port("COM5");
     for (const auto& c : cases) {
-        opens.clear();
-        closes.clear();
+        port_watch_reset();
+        hold_port("COM5");
         write_ini(test_driver_directory, std::string("[Port]\r\nName=") + c.name + "\r\n");
         drv.vorbereitung();
         EXPECT_TRUE(boxes.messages.empty()) << c.why;
         ASSERT_EQ(opens.size(), 1u) << c.why;
         if (opens[0].handle != INVALID_HANDLE_VALUE)
-            EXPECT_EQ(closes, std::vector<HANDLE>{opens[0].handle}) << c.why << ": set-up failed, handle given back";
+            EXPECT_EQ(closed_handles(), std::vector<HANDLE>{opens[0].handle})
+                << c.why << ": set-up failed, handle given back";
         EXPECT_EQ(drv.allesaus(), 131071) << c.why;
     }
     EXPECT_EQ(sim_count(), 0);
 }
 
-TEST_F(link_test, second_vorbereitung_on_a_port_held_keeps_the_link_as_it_is)
+// The port the open link holds, named again (in any case): Windows would
+// refuse the second exclusive open, and the driver does not even ask, so
+// the link stays as it is on a port driver that would allow it too.
+TEST_F(link_test, second_vorbereitung_on_the_port_held_keeps_the_link_as_it_is)
 {
     prepare();
     drv.motor(2, 1);
-    sim_clear();
-    held_port = "COM5";   // on Windows the driver's own exclusive open refuses the second one
-    use_port("COM5", "2");
+    for (const char* name : {"COM5", "com5", "Com5 ; Kommentar", "COM5:"}) {
+        SCOPED_TRACE(name);
+        sim_clear();
+        port_watch_reset();
+        write_ini(test_driver_directory, std::string("[Port]\r\nName=") + name + "\r\n[Konfiguration]\r\nSlave=2\r\n");
+        drv.vorbereitung();
+        EXPECT_TRUE(boxes.messages.empty());
+        EXPECT_TRUE(opens.empty()) << "a second open of the port held";
+        EXPECT_TRUE(port_closes().empty());
+        EXPECT_EQ(drv.ausgangzustand(), 0x0004);
+        EXPECT_EQ(sim_count(), 0);
+        // the link still works; the slave setting was refreshed all the same
+        drv.allesaus();
+        EXPECT_EQ(frames(), std::vector<std::string>{"C20000"});
+        use_port("COM5", "1");
+        drv.vorbereitung();
+        drv.allesaus();
+        drv.motor(2, 1);
+    }
+}
+
+// After a failed probe no port is held, and the same name opens again;
+// after a switch to another port, the first name is a port like any other.
+TEST_F(link_test, the_port_held_is_the_one_of_the_last_answered_probe)
+{
+    sim_fault("silent 1");
     drv.vorbereitung();
-    EXPECT_TRUE(boxes.messages.empty());
-    EXPECT_TRUE(closes.empty());
-    EXPECT_EQ(drv.ausgangzustand(), 0x0004);
-    EXPECT_EQ(sim_count(), 0);
-    // the link still works; the slave setting was refreshed all the same
-    drv.allesaus();
-    EXPECT_EQ(frames(), std::vector<std::string>{"C20000"});
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].text, failure_text);
+    drv.vorbereitung();
+    ASSERT_EQ(opens.size(), 2u) << "nothing held after the failed probe";
+    ASSERT_EQ(boxes.messages.size(), 2u);
+    EXPECT_EQ(boxes.messages[1].text, success_text);
+
+    use_port("COM7", "1");
+    drv.vorbereitung();
+    ASSERT_EQ(opens.size(), 3u);
+    EXPECT_EQ(opens[2].name, "COM7");
+    use_port("COM5", "1");
+    drv.vorbereitung();
+    ASSERT_EQ(opens.size(), 4u) << "COM5 is given up: a new probe on it";
+    EXPECT_EQ(opens[3].name, "COM5");
+    ASSERT_EQ(boxes.messages.size(), 4u);
+    EXPECT_EQ(boxes.messages[3].text, success_text);
+    EXPECT_EQ(closed_handles(), (std::vector<HANDLE>{opens[0].handle, opens[1].handle, opens[2].handle}));
+}
+
+// The rig's own check: what the driver's imports of CreateFileA and
+// CloseHandle now do. A second exclusive open of the port a handle holds
+// is refused as on Windows, under any spelling; a COM port the prefix does
+// not simulate is not there; the port comes free when its handle closes.
+TEST_F(link_test, the_port_watch_behaves_as_windows)
+{
+    typedef HANDLE (WINAPI* create_fn)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+    typedef BOOL (WINAPI* close_fn)(HANDLE);
+    const create_fn create = reinterpret_cast<create_fn>(patch_import(drv.module, "KERNEL32.dll", "CreateFileA", nullptr));
+    patch_import(drv.module, "KERNEL32.dll", "CreateFileA", reinterpret_cast<void*>(create));
+    const close_fn close = reinterpret_cast<close_fn>(patch_import(drv.module, "KERNEL32.dll", "CloseHandle", nullptr));
+    patch_import(drv.module, "KERNEL32.dll", "CloseHandle", reinterpret_cast<void*>(close));
+    ASSERT_TRUE(create && close);
+
+    const auto open = [&](const char* name, DWORD* error) {
+        SetLastError(0);
+        const HANDLE h = create(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        *error = GetLastError();
+        return h;
+    };
+    DWORD error = 0;
+    const HANDLE first = open("COM5", &error);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(port_held("COM5"));
+    for (const char* name : {"COM5", "com5", "\\\\.\\COM5", "COM5:"}) {
+        EXPECT_EQ(open(name, &error), INVALID_HANDLE_VALUE) << name;
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED)) << name;
+    }
+    for (const char* name : {"COM1", "COM2", "\\\\.\\COM12", "COM9"}) {
+        EXPECT_EQ(open(name, &error), INVALID_HANDLE_VALUE) << name;
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << name << ": never a device of this machine";
+    }
+    close(first);
+    EXPECT_FALSE(port_held("COM5"));
+    const HANDLE again = open("\\\\.\\COM5", &error);
+    EXPECT_NE(again, INVALID_HANDLE_VALUE) << "free again once its handle is closed";
+    close(again);
+    EXPECT_EQ(opened_names(), (std::vector<std::string>{"COM5", "COM5", "com5", "\\\\.\\COM5", "COM5:", "COM1",
+                                                        "COM2", "\\\\.\\COM12", "COM9", "\\\\.\\COM5"}));
+    ASSERT_EQ(port_closes().size(), 2u);
+    EXPECT_EQ(port_closes()[0].name, "COM5");
+    EXPECT_EQ(port_closes()[1].name, "\\\\.\\COM5");
 }
 
 TEST_F(link_test, second_vorbereitung_on_another_port_gives_the_first_back)
@@ -180,11 +341,11 @@ TEST_F(link_test, second_vorbereitung_on_another_port_gives_the_first_back)
     drv.vorbereitung();
     ASSERT_EQ(opens.size(), 2u);
     EXPECT_EQ(opens[1].name, "COM7");
-    EXPECT_EQ(closes, std::vector<HANDLE>{opens[0].handle});
+    EXPECT_EQ(closed_handles(), std::vector<HANDLE>{opens[0].handle});
     ASSERT_EQ(boxes.messages.size(), 1u);
     EXPECT_EQ(boxes.messages[0].text, success_text);
     drv.unload();
-    EXPECT_EQ(closes, (std::vector<HANDLE>{opens[0].handle, opens[1].handle})) << "unload closes the newest";
+    EXPECT_EQ(closed_handles(), (std::vector<HANDLE>{opens[0].handle, opens[1].handle})) << "unload closes the newest";
 }
 
 TEST_F(link_test, partial_replies_are_no_reply)
