@@ -1,8 +1,10 @@
 #!/bin/bash
 # Builds the bench programs, runs them all and prints one table of figures:
 # what an exchange costs beyond the line, how close it comes to the 9600
-# baud wire, how long a silent box holds it up, how late pause ends, what
-# each DLL brings into the host's process, and what list decoding costs.
+# baud wire, how long a silent box holds it up, how late pause ends and
+# what it costs the processor, what each DLL brings into the host's
+# process, how many replies an adapter's bursts cut, and what list
+# decoding costs.
 # A bench, not a test: it prints figures and fails only when something
 # could not be measured at all. The programs print rows; scripts/table.sh
 # makes the table of them.
@@ -46,13 +48,15 @@ cleanup
 : >"$rows"
 status=0
 
-# run TITLE [--pace] PROGRAM [ARGS...]: one Windows bench program against
-# a fresh box simulator; its rows are kept, everything it prints is shown.
+# run TITLE [--pace|--adapter] PROGRAM [ARGS...]: one Windows bench program
+# against a fresh box simulator (paced at 9600 baud, or also behind a
+# USB-serial adapter's 16 ms latency clock); its rows are kept, everything
+# it prints is shown.
 run() {
     local title=$1 options=
     shift
-    if [ "$1" = --pace ]; then
-        options=--pace
+    if [ "$1" = --pace ] || [ "$1" = --adapter ]; then
+        options=$1
         shift
     fi
     echo "== $title" | tee -a "$details"
@@ -69,6 +73,7 @@ run "exchange overhead and silent box (box answering at once)" bench_exchange.ex
 run "exchanges at the pace of a 9600 baud line" --pace bench_wire.exe
 run "pause, serial against a 9600 baud box, and USB" --pace bench_pause.exe
 run "footprint of the two DLLs" bench_footprint.exe
+run "replies through a USB-serial adapter, gap time-out 5 and 20 ms" --adapter bench_adapter.exe
 
 echo "== list decoding, native (Google Benchmark)" | tee -a "$details"
 # repetitions interleaved across the three lengths, so that a slow spell

@@ -5,7 +5,10 @@
  * as long as on a real 9600 baud line); its lateness is also given in
  * exchanges, from the simulator's count of requests during the wait. The
  * USB driver's wait makes no vendor call; it runs with the recording
- * stand-in of Zendro40.DLL next to it.
+ * stand-in of Zendro40.DLL next to it. Beside it runs the wait the USB
+ * driver had before it slept between turns, a loop here that spins on the
+ * same two calls, so that the figures show what sleeping costs in
+ * lateness and saves in CPU time.
  *
  * The target of pause t is round(t) * 100 ms, and the wait ends at the
  * first turn at which the tick counter shows more than that. Lateness is
@@ -29,6 +32,27 @@ struct duration_case {
     int repeats;
 };
 const duration_case durations[3] = {{0, 0, 30}, {2.5, 200, 8}, {10, 1000, 5}};
+
+/* The USB driver's wait as it was: the same turns with no sleep. The
+   durations above are whole tenths or halves that round down, so the
+   bound is the target itself. */
+extern "C" HOST_STACK_CALL void spinning_pause(uint32_t lo, uint32_t hi)
+{
+    const uint64_t bits = (static_cast<uint64_t>(hi) << 32) | lo;
+    double tenths;
+    memcpy(&tenths, &bits, sizeof tenths);
+    DWORD bound = 0;
+    for (const duration_case& d : durations)
+        if (d.tenths == tenths)
+            bound = static_cast<DWORD>(d.target_ms);
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (GetAsyncKeyState(VK_ESCAPE) != 0)
+            return;
+        if (GetTickCount() - start > bound)
+            return;
+    }
+}
 
 
 double process_cpu_ms()
@@ -73,6 +97,52 @@ pause_run timed_pause(pause_fn fn, double tenths, double target_ms, bool count_e
     return r;
 }
 
+/* the median lateness of each duration */
+std::vector<double> median_lateness(const pause_results& results)
+{
+    std::vector<double> medians;
+    for (int d = 0; d < 3; ++d) {
+        std::vector<double> late;
+        for (const pause_run& r : results.runs[d])
+            late.push_back(r.late_ms);
+        medians.push_back(summarise(late).median);
+    }
+    return medians;
+}
+
+/* CPU time over the longer waits only: the process times move in steps of
+   several milliseconds */
+summary cpu_share(const pause_results& results)
+{
+    std::vector<double> share;
+    for (int d = 1; d < 3; ++d)
+        for (const pause_run& r : results.runs[d])
+            share.push_back(100.0 * r.cpu_ms / r.wall_ms);
+    return summarise(share);
+}
+
+double tick_step_ms;
+
+/* The USB wait against the spinning one: CPU time with its goal, and the
+   lateness, which sleeping may raise by no more than one tick. */
+void compare_usb(const pause_results& usb, const pause_results& spinning)
+{
+    const summary now = cpu_share(usb);
+    const summary before = cpu_share(spinning);
+    result_row("pause, USB: CPU time of the wait, sleeping between turns (spinning as before)",
+               format("%.1f %% (%.0f %%) of one core", now.median, before.median), "<= 5 %", met(now.median <= 5.0));
+    const std::vector<double> late = median_lateness(usb);
+    const std::vector<double> late_before = median_lateness(spinning);
+    bool within = true;
+    std::string value;
+    for (int d = 0; d < 3; ++d) {
+        within = within && late[d] <= late_before[d] + tick_step_ms;
+        value += format("%s%g: %.1f (%.1f)", d ? ", " : "", durations[d].tenths, late[d], late_before[d]);
+    }
+    result_row("pause, USB: past its target, median ms, sleeping (spinning as before)", value + " ms",
+               format("<= spinning + one tick (%.0f ms)", tick_step_ms), met(within));
+}
+
 void report(const char* driver_name, const pause_results& results, bool serial)
 {
     for (int d = 0; d < 3; ++d) {
@@ -104,24 +174,16 @@ void report(const char* driver_name, const pause_results& results, bool serial)
                           durations[d].target_ms, driver_name),
                    value, "-", "-");
     }
-    /* CPU time over the longer waits only: the process times move in
-       steps of several milliseconds */
-    std::vector<double> share;
-    for (int d = 1; d < 3; ++d)
-        for (const pause_run& r : results.runs[d])
-            share.push_back(100.0 * r.cpu_ms / r.wall_ms);
     std::vector<double> cpu_10;
     for (const pause_run& r : results.runs[2])
         cpu_10.push_back(r.cpu_ms);
-    const summary s = summarise(share);
+    const summary s = cpu_share(results);
     result_row(format("pause, %s: CPU time of the wait (this process)", driver_name),
                format("%.0f %% of the wall time (%.0f ms in a pause 10)", s.median, summarise(cpu_10).median), "-",
                "-");
 }
 
 /* how the tick counter moves here: the wait can be no finer than that */
-double tick_step_ms;
-
 void tick_steps()
 {
     std::vector<double> steps;
@@ -161,23 +223,27 @@ int main()
 
     release_escape();
     bool hung = false;
-    pause_results on_serial, on_usb;
+    pause_results on_serial, on_usb, spinning;
     for (int d = 0; d < 3; ++d) {
         for (int r = 0; r < durations[d].repeats; ++r) {
-            /* the two drivers take turns, so a slow spell hits both */
+            /* the waits take turns, so a slow spell hits all of them */
             on_serial.runs[d].push_back(
                 timed_pause(serial.pause, durations[d].tenths, durations[d].target_ms, true, hung));
             if (usb_pause)
                 on_usb.runs[d].push_back(
                     timed_pause(usb_pause, durations[d].tenths, durations[d].target_ms, false, hung));
+            spinning.runs[d].push_back(
+                timed_pause(spinning_pause, durations[d].tenths, durations[d].target_ms, false, hung));
         }
     }
     if (hung)
         printf("  a wait did not end by itself and was ended with Escape\n");
     report("serial", on_serial, true);
-    if (usb_pause)
+    if (usb_pause) {
         report("USB", on_usb, false);
-    else
+        report("USB, spinning as before", spinning, false);
+        compare_usb(on_usb, spinning);
+    } else
         result_row("pause, USB", "missing: usbZendro40.dll or Zendro40.DLL not loadable", "-", "-");
     result_row("GetTickCount step, seen by a process that only spins", format("%.0f ms", tick_step_ms), "-", "-");
     if (usb)

@@ -99,6 +99,8 @@ bool serial_driver::prepare(bool slave)
         fprintf(stderr, "comZendro.dll does not import CreateFileA\n");
         return false;
     }
+    if (before_vorbereitung)
+        before_vorbereitung(module);
     {
         message_catcher boxes;
         vorbereitung();

@@ -76,6 +76,9 @@ struct serial_driver {
     sensor_fn sensor = nullptr;
     pause_fn pause = nullptr;
     HANDLE port = INVALID_HANDLE_VALUE;   /* the handle vorbereitung opened */
+    /* if set, runs on the freshly loaded module before its vorbereitung,
+       e.g. to patch one of its imports */
+    void (*before_vorbereitung)(HMODULE) = nullptr;
 
     /* false, with the reason on stderr, if anything is not as expected */
     bool prepare(bool slave);

@@ -201,6 +201,16 @@ std::vector<timed_byte> schedule_reply(const byte_string& reply,
     return out;
 }
 
+std::vector<timed_byte> through_adapter(std::vector<timed_byte> bytes, std::uint64_t origin_us,
+                                        std::uint64_t period_us)
+{
+    for (timed_byte& b : bytes) {
+        const std::uint64_t since = b.due_us > origin_us ? b.due_us - origin_us : 0;
+        b.due_us = origin_us + (since + period_us - 1) / period_us * period_us;
+    }
+    return bytes;
+}
+
 unsigned motor_direction(std::uint16_t output_word, unsigned motor)
 {
     return (output_word >> (2 * (motor - 1))) & 3u;

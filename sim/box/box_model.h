@@ -91,6 +91,16 @@ std::vector<timed_byte> schedule_reply(const byte_string& reply,
                                        std::uint64_t now_us, unsigned delay_ms,
                                        bool pace);
 
+// A USB-serial adapter between the box and the PC: it holds the bytes it
+// received until its latency timer runs out and then hands them on in one
+// burst. The timer runs on a clock of its own (period_us, 16 ms on common
+// chips, counted from origin_us), so a reply whose bytes straddle a tick
+// reaches the PC in two bursts one period apart. Each byte goes at the
+// first tick at or after it was due.
+constexpr std::uint64_t adapter_latency_us = 16000;
+std::vector<timed_byte> through_adapter(std::vector<timed_byte> bytes, std::uint64_t origin_us,
+                                        std::uint64_t period_us);
+
 // Direction of motor n (1-8) in an output word: 0 off, 1, 2, or 3 when both
 // bits are set (no real direction, but the box should show it).
 unsigned motor_direction(std::uint16_t output_word, unsigned motor);

@@ -281,4 +281,23 @@ TEST(box_timing, paced_reply_follows_the_wire_time)
     EXPECT_TRUE(schedule_reply({}, 3, 0, 0, true).empty());
 }
 
+// Through an adapter: a paced 2-byte reply (due at 4166 and 5208 us) with
+// an adapter tick at 5000 us goes in two bursts a period apart; with the
+// tick after both bytes, in one.
+TEST(box_timing, adapter_hands_bytes_on_at_its_latency_ticks)
+{
+    const std::vector<timed_byte> paced = schedule_reply({0x34, 0x12}, 3, 0, 0, true);
+    const std::vector<timed_byte> split = through_adapter(paced, 5000, adapter_latency_us);
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(split[0].due_us, 5000u);
+    EXPECT_EQ(split[1].due_us, 5000u + adapter_latency_us);
+    EXPECT_EQ(split[1].value, 0x12);
+
+    const std::vector<timed_byte> whole = through_adapter(paced, 6000, adapter_latency_us);
+    EXPECT_EQ(whole[0].due_us, 6000u);
+    EXPECT_EQ(whole[1].due_us, 6000u);
+    // a byte due on a tick goes at that tick
+    EXPECT_EQ(through_adapter({{32000, 1}}, 0, adapter_latency_us)[0].due_us, 32000u);
+}
+
 } // namespace

@@ -28,6 +28,7 @@ struct options {
     std::string trace_file;
     bool slave = false;
     bool pace = false;
+    bool adapter = false;   // replies in bursts on a 16 ms clock, as through a USB-serial adapter
     bool panel = false;
     control_command inputs;
     control_command analog[2];
@@ -70,9 +71,12 @@ void trace_line(simulator& sim, const std::string& text)
 }
 
 // A box answers in order: a reply held back by a fault also holds back the
-// replies after it, as a real box's one serial port would.
-void queue_bytes(simulator& sim, const std::vector<timed_byte>& bytes)
+// replies after it, as a real box's one serial port would. Behind an
+// adapter, bytes then wait for its next latency tick.
+void queue_bytes(simulator& sim, const std::vector<timed_byte>& reply)
 {
+    const std::vector<timed_byte> bytes =
+        sim.opt.adapter ? through_adapter(reply, sim.started_us, adapter_latency_us) : reply;
     for (timed_byte b : bytes) {
         if (!sim.outgoing.empty() && b.due_us < sim.outgoing.back().due_us)
             b.due_us = sim.outgoing.back().due_us;
@@ -333,7 +337,7 @@ void run(simulator& sim, const sigset_t& wait_mask)
 void usage()
 {
     std::fputs(
-        "usage: box_sim --line LINK [--control LINK] [--slave] [--pace] [--panel]\n"
+        "usage: box_sim --line LINK [--control LINK] [--slave] [--pace] [--adapter] [--panel]\n"
         "               [--trace FILE|-] [--inputs HEX] [--analog0 N] [--analog1 N]\n",
         stderr);
 }
@@ -346,6 +350,9 @@ bool parse_options(int argc, char** argv, options& opt)
         if (arg == "--slave") {
             opt.slave = true;
         } else if (arg == "--pace") {
+            opt.pace = true;
+        } else if (arg == "--adapter") {
+            opt.adapter = true;
             opt.pace = true;
         } else if (arg == "--panel") {
             opt.panel = true;

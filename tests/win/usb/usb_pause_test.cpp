@@ -1,9 +1,11 @@
 /*
- * The USB driver's pause: a busy wait on the tick counter that Escape cuts
- * short and that leaves the interface alone. Real time is only checked from
- * below; how long a wait lasts is checked exactly on a fake tick counter
- * patched into the driver's import of GetTickCount, which also lets a wait
- * run across the wrap of the counter. All calls run under the control word
+ * The USB driver's pause: a wait on the tick counter that Escape cuts short,
+ * that leaves the interface alone, and that sleeps a millisecond between
+ * its turns instead of spinning. Real time is checked from below, and from
+ * above only with generous slack; how long a wait lasts is checked exactly
+ * on a fake tick counter patched into the driver's import of GetTickCount
+ * (and a Sleep that only counts), which also lets a wait run across the
+ * wrap of the counter. All calls run under the control word
  * of a Delphi host, so an FPU trap on an odd argument would show.
  */
 #include <string.h>
@@ -80,6 +82,35 @@ TEST_F(usb_pause, waits_at_least_its_time)
     }
 }
 
+/* the step of the tick counter as a spinning process sees it */
+DWORD tick_step()
+{
+    DWORD t = GetTickCount();
+    while (GetTickCount() == t) {
+    }
+    t = GetTickCount();
+    DWORD next;
+    while ((next = GetTickCount()) == t) {
+    }
+    return next - t;
+}
+
+/* Sleeping between turns ends the wait no later than spinning did: at the
+   first turn past the bound, within one step of the counter. The slack
+   stands for a busy machine, not for the driver. */
+TEST_F(usb_pause, ends_within_a_tick_of_its_bound)
+{
+    const DWORD step = tick_step();
+    const DWORD slack_ms = 100;
+    for (double tenths : {0.0, 2.5}) {
+        SCOPED_TRACE(tenths);
+        const DWORD bound = tenths == 0.0 ? 0 : 200;
+        const DWORD took = timed_pause(bits_of(tenths));
+        EXPECT_GT(took, bound);
+        EXPECT_LE(took, bound + step + slack_ms) << "tick step " << step << " ms";
+    }
+}
+
 /* ---- exactly, on a fake tick counter ---- */
 
 DWORD fake_next;
@@ -87,6 +118,19 @@ DWORD fake_step;
 DWORD fake_first;
 DWORD fake_last;
 int fake_reads;
+
+int sleeps;
+int sleeps_at_read;   /* fake reads when the latest sleep came */
+bool sleep_not_one_ms;
+
+/* the driver's Sleep: counted, checked, and not slept, so that the fake
+   clock alone says how long a wait is */
+void WINAPI counting_sleep(DWORD ms)
+{
+    ++sleeps;
+    sleeps_at_read = fake_reads;
+    sleep_not_one_ms |= ms != 1;
+}
 
 DWORD WINAPI fake_tick_count()
 {
@@ -141,11 +185,16 @@ TEST_F(usb_pause, lasts_its_bound_in_ticks)
     void* real = patch_import(driver.module, "KERNEL32.dll", "GetTickCount",
                               reinterpret_cast<void*>(fake_tick_count));
     ASSERT_NE(real, nullptr) << "the driver does not import GetTickCount";
+    void* real_sleep = patch_import(driver.module, "KERNEL32.dll", "Sleep", reinterpret_cast<void*>(counting_sleep));
+    ASSERT_NE(real_sleep, nullptr) << "the driver does not import Sleep";
     for (const tick_case& c : tick_cases) {
         SCOPED_TRACE(c.name);
         fake_next = c.start;
         fake_step = c.step;
         fake_reads = 0;
+        sleeps = 0;
+        sleeps_at_read = 0;
+        sleep_not_one_ms = false;
         /* the longest case takes a thousand reads; one that never ends
            stops the table rather than costing the limit once per case */
         escape_watchdog watchdog(5000);
@@ -153,8 +202,14 @@ TEST_F(usb_pause, lasts_its_bound_in_ticks)
         ASSERT_FALSE(watchdog.fired()) << "the wait did not end by itself";
         EXPECT_EQ(fake_first, c.start);
         EXPECT_EQ(fake_last - fake_first, c.elapsed);
+        /* one read at the start, one a turn; a sleep between two turns,
+           none after the turn that ends the wait */
+        EXPECT_EQ(sleeps, fake_reads - 2);
+        EXPECT_LT(sleeps_at_read, fake_reads);
+        EXPECT_FALSE(sleep_not_one_ms);
     }
     patch_import(driver.module, "KERNEL32.dll", "GetTickCount", real);
+    patch_import(driver.module, "KERNEL32.dll", "Sleep", real_sleep);
 }
 
 /* ---- Escape ---- */
