@@ -49,7 +49,8 @@ uint32_t exchange_analog(int32_t channel)
  *   out: nothing
  * Reads the port from the configuration, opens and sets it up, switches all
  * outputs off with one digital exchange and tells the user whether the box
- * answered.
+ * answered. Named again while the link holds that port, it only refreshes
+ * the port name and the slave setting.
  */
 extern "C" HOST_CALL void vorbereitung(void)
 {

@@ -11,10 +11,10 @@
 typedef void* port_t;
 #define no_port ((port_t)0)
 
-/* Open the named port (a device name such as "COM5" or "\\.\COM12")
+/* Open the port by its device name ("COM5", or "\\.\COM12" above COM9)
    exclusively and set it to 9600 baud, 8N1, a data path that passes every
-   byte, and the exchange time-outs. no_port if it cannot be opened or set up; a handle
-   that opened but could not be set up is closed again. */
+   byte, and the exchange time-outs. no_port if it cannot be opened or set
+   up; a handle that opened but could not be set up is closed again. */
 port_t port_open(const char* name);
 
 void port_close(port_t port);
