@@ -55,14 +55,23 @@ char byte_at(text_cursor& c, const char* p)
     return *p;
 }
 
+/* The first c from p on, or nullptr at the end of the text. The bytes up
+   to the end of a checked page are scanned without asking again. */
 const char* find_char(text_cursor& cursor, const char* p, char c)
 {
-    for (;; ++p) {
-        const char b = byte_at(cursor, p);
-        if (b == '\0')
+    for (;;) {
+        if (byte_at(cursor, p) == '\0')   /* checks p's page first */
             return nullptr;
-        if (b == c)
-            return p;
+        const char* const page_end =
+            cursor.top_checked ? nullptr : reinterpret_cast<const char*>(cursor.next_page);
+        for (; p != page_end; ++p) {
+            if (*p == '\0')
+                return nullptr;
+            if (*p == c)
+                return p;
+        }
+        if (!page_end)
+            return nullptr;   /* past the top of the address space */
     }
 }
 
