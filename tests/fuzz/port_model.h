@@ -22,7 +22,8 @@ inline model_port model_port_setting(const std::string& setting)
         upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
     if (upper.compare(0, 3, "COM") == 0) {
         const size_t digits_end = upper.find_first_not_of("0123456789", 3);
-        const std::string digits = upper.substr(3, digits_end == std::string::npos ? std::string::npos : digits_end - 3);
+        const std::string digits =
+            upper.substr(3, digits_end == std::string::npos ? std::string::npos : digits_end - 3);
         if (!digits.empty() && digits.size() <= 3 && std::stoi(digits) >= 10) {
             const std::string name = "COM" + std::to_string(std::stoi(digits));
             return {name, "\\\\.\\" + name};

@@ -219,10 +219,9 @@ TEST_F(link_test, ports_that_cannot_be_had_end_silently)
         {"COM5", "held by another program"},
         {"COM13", "no such port above COM9"},
     };
-    hold_port("COM5");
     for (const auto& c : cases) {
         port_watch_reset();
-        hold_port("COM5");
+        hold_port("COM5");   // another program has it
         write_ini(test_driver_directory, std::string("[Port]\r\nName=") + c.name + "\r\n");
         drv.vorbereitung();
         EXPECT_TRUE(boxes.messages.empty()) << c.why;
@@ -297,10 +296,14 @@ TEST_F(link_test, the_port_watch_behaves_as_windows)
 {
     typedef HANDLE (WINAPI* create_fn)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
     typedef BOOL (WINAPI* close_fn)(HANDLE);
-    const create_fn create = reinterpret_cast<create_fn>(patch_import(drv.module, "KERNEL32.dll", "CreateFileA", nullptr));
-    patch_import(drv.module, "KERNEL32.dll", "CreateFileA", reinterpret_cast<void*>(create));
-    const close_fn close = reinterpret_cast<close_fn>(patch_import(drv.module, "KERNEL32.dll", "CloseHandle", nullptr));
-    patch_import(drv.module, "KERNEL32.dll", "CloseHandle", reinterpret_cast<void*>(close));
+    // the driver's two import slots, read by patching them and back
+    const auto slot = [&](const char* function) {
+        void* current = patch_import(drv.module, "KERNEL32.dll", function, nullptr);
+        patch_import(drv.module, "KERNEL32.dll", function, current);
+        return current;
+    };
+    const create_fn create = reinterpret_cast<create_fn>(slot("CreateFileA"));
+    const close_fn close = reinterpret_cast<close_fn>(slot("CloseHandle"));
     ASSERT_TRUE(create && close);
 
     const auto open = [&](const char* name, DWORD* error) {
