@@ -21,7 +21,7 @@ namespace {
 
 struct text_cursor {
     page_readable readable;
-    uintptr_t next_page;   /* the first page not yet checked; every byte from the text's start below it may be read */
+    uintptr_t next_page;   /* the first page not yet checked: every byte from the text up to it may be read */
     bool top_checked;      /* the last page of the address space has been checked */
     bool ended;            /* next_page was found unreadable: the text ends there */
 };

@@ -4,7 +4,10 @@
 // (a second pty through which a test steers the box and reads its record)
 // and, with --panel, the keys of a person at the terminal. Because line and
 // control share the loop, a request that has been answered is always in the
-// record before the next control command is answered.
+// record before the next control command is answered. --pace sends replies
+// at the pace of a 9600 baud wire; --adapter also holds them for the 16 ms
+// latency ticks of a USB-serial adapter, so that a reply may come in two
+// bursts.
 #include "box_model.h"
 #include "control.h"
 #include "panel.h"
