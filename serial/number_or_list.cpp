@@ -38,8 +38,9 @@ text_cursor cursor_at(const char* text, page_readable readable)
 
 /* The byte at p, or 0 where the readable memory has ended. The cursor never
    goes below the text's start and enters the pages in order, so each page
-   is checked once, before its first byte is read. */
-char byte_at(text_cursor& c, const char* p)
+   is checked once, before its first byte is read. Inlined, as the plain
+   reads were: it runs once or twice an item. */
+__attribute__((always_inline)) inline char byte_at(text_cursor& c, const char* p)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
     while (!c.top_checked && a >= c.next_page) {
@@ -57,7 +58,7 @@ char byte_at(text_cursor& c, const char* p)
 
 /* The first c from p on, or nullptr at the end of the text. The bytes up
    to the end of a checked page are scanned without asking again. */
-const char* find_char(text_cursor& cursor, const char* p, char c)
+__attribute__((always_inline)) inline const char* find_char(text_cursor& cursor, const char* p, char c)
 {
     for (;;) {
         if (byte_at(cursor, p) == '\0')   /* checks p's page first */

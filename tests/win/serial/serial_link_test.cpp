@@ -320,7 +320,7 @@ TEST_F(link_test, the_port_watch_behaves_as_windows)
         EXPECT_EQ(open(name, &error), INVALID_HANDLE_VALUE) << name;
         EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED)) << name;
     }
-    for (const char* name : {"COM1", "COM2", "\\\\.\\COM12", "COM9"}) {
+    for (const char* name : {"COM1", "COM2", "\\\\.\\COM12", "COM9", "LPT1", "aux"}) {
         EXPECT_EQ(open(name, &error), INVALID_HANDLE_VALUE) << name;
         EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << name << ": never a device of this machine";
     }
@@ -330,7 +330,8 @@ TEST_F(link_test, the_port_watch_behaves_as_windows)
     EXPECT_NE(again, INVALID_HANDLE_VALUE) << "free again once its handle is closed";
     close(again);
     EXPECT_EQ(opened_names(), (std::vector<std::string>{"COM5", "COM5", "com5", "\\\\.\\COM5", "COM5:", "COM1",
-                                                        "COM2", "\\\\.\\COM12", "COM9", "\\\\.\\COM5"}));
+                                                        "COM2", "\\\\.\\COM12", "COM9", "LPT1", "aux",
+                                                        "\\\\.\\COM5"}));
     ASSERT_EQ(port_closes().size(), 2u);
     EXPECT_EQ(port_closes()[0].name, "COM5");
     EXPECT_EQ(port_closes()[1].name, "\\\\.\\COM5");

@@ -12,23 +12,40 @@ namespace {
 
 /* The COM port number a name opens, -1 for a name that is no COM port.
    "COM0" is one, though no port has that number. */
-int com_port(const std::string& name)
+/* the name as Windows compares it: upper case, without "\\.\" */
+std::string device_name(const std::string& name)
 {
     std::string n;
     for (char c : name)
         n += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     if (n.compare(0, 4, "\\\\.\\") == 0)
         n.erase(0, 4);
+    if (!n.empty() && n.back() == ':')
+        n.pop_back();
+    return n;
+}
+
+/* the other devices a prefix may link to the machine's own: printer ports
+   and their old names */
+bool other_machine_device(const std::string& name)
+{
+    const std::string n = device_name(name);
+    if (n == "AUX" || n == "PRN")
+        return true;
+    return n.size() > 3 && n.compare(0, 3, "LPT") == 0 &&
+           n.find_first_not_of("0123456789", 3) == std::string::npos;
+}
+
+int com_port(const std::string& name)
+{
+    const std::string n = device_name(name);
     if (n.compare(0, 3, "COM") != 0)
         return -1;
     int value = 0;
     size_t i = 3;
     for (; i < n.size() && n[i] >= '0' && n[i] <= '9' && value < 100000; ++i)
         value = value * 10 + (n[i] - '0');
-    if (i == 3)
-        return -1;
-    /* Windows also takes "COM5:" */
-    if (i < n.size() && !(n[i] == ':' && i + 1 == n.size()))
+    if (i == 3 || i < n.size())
         return -1;
     return value;
 }
@@ -79,6 +96,8 @@ HANDLE WINAPI watch_create_file(LPCSTR name, DWORD access, DWORD share, LPSECURI
     const int number = name ? com_port(name) : -1;
     const unsigned port = number > 0 ? static_cast<unsigned>(number) : 0;
     std::string target = record.name;
+    if (name && other_machine_device(name))
+        return fail(record, ERROR_FILE_NOT_FOUND);
     if (number >= 0) {
         if (share == 0 && held(port))
             return fail(record, ERROR_ACCESS_DENIED);

@@ -8,10 +8,11 @@
  *   - refuses a port that another program holds (hold_port);
  *   - lets only the ports the test prefix simulates (COM5-COM8) reach Wine,
  *     so that no test ever writes to a device of the machine: any other COM
- *     name fails as a port that is not there (ERROR_FILE_NOT_FOUND), unless
- *     redirect_port sends it to a simulated one.
+ *     name, and LPTn, AUX and PRN, fail as a device that is not there
+ *     (ERROR_FILE_NOT_FOUND), unless redirect_port sends a COM port to a
+ *     simulated one.
  * Port names compare as Windows reads them: case does not matter, and
- * "\\.\COM5" is COM5. The record lives for the whole process, across loads
+ * "\\.\COM5" and "COM5:" are COM5. The record lives for the whole process, across loads
  * of the driver; watch_ports must be called after every load.
  */
 #ifndef PORT_WATCH_H
