@@ -18,6 +18,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 #include "bench_support.h"
 #include "import_patch.h"
 #include "sim_client.h"
@@ -72,23 +74,33 @@ int main(int argc, char** argv)
     }
     int status = 0;
     for (const frame_case& f : frame_cases) {
-        double share[2] = {};
+        std::string share[2];
         const DWORD gaps[2] = {5, 20};
         for (int g = 0; g < 2; ++g) {
             gap_ms = gaps[g];
             serial_driver driver;
             driver.before_vorbereitung = patch_gap;
-            if (!driver.prepare(f.slave)) {
-                fprintf(stderr, "adapter bench: driver not prepared (%s)\n", f.name);
+            /* the probe is an exchange like any other: with the short gap
+               its reply may be cut too, and the start fails */
+            int attempts = 0;
+            bool started = false;
+            while (!started && attempts < 10) {
+                ++attempts;
+                started = driver.prepare(f.slave);
+            }
+            if (!started) {
+                fprintf(stderr, "adapter bench: driver not prepared in %d attempts (%s)\n", attempts, f.name);
+                share[g] = "not measured";
                 status = 1;
                 continue;
             }
-            share[g] = no_reply_share(driver, f, 12345u + g);
-            printf("  %-22s gap %2lu ms: %.1f %% of %d exchanges got no reply\n", f.name, gaps[g], share[g],
-                   exchanges);
+            const double lost = no_reply_share(driver, f, 12345u + g);
+            share[g] = format("%.1f %%", lost);
+            printf("  %-22s gap %2lu ms: %.1f %% of %d exchanges got no reply (started at attempt %d)\n", f.name,
+                   gaps[g], lost, exchanges, attempts);
         }
         result_row(format("replies through a USB-serial adapter, %s: no reply, gap time-out 5 ms / 20 ms", f.name),
-                   format("%.1f %% / %.1f %%", share[0], share[1]), "-", "-");
+                   share[0] + " / " + share[1], "-", "-");
     }
     sim_close();
     return status;
