@@ -71,6 +71,19 @@ bool start_window(void)
     return WaitForSingleObject(window_ready, window_start_limit) == WAIT_OBJECT_0;
 }
 
+/* True while the process ends. The USB driver closes the interface from
+   its own detach, which at process exit runs after Windows has ended the
+   window thread and every other thread, perhaps inside the lock: that close
+   must not take it. Looked up once at load; ntdll answers it for every
+   DLL's detach. */
+typedef BOOLEAN(WINAPI* shutdown_query)(void);
+shutdown_query shutdown_in_progress;
+
+bool process_ending()
+{
+    return shutdown_in_progress && shutdown_in_progress();
+}
+
 /* under the lock: an accepted change of the outputs goes to the window */
 int32_t shown(int32_t result)
 {
@@ -88,6 +101,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     if (reason == DLL_PROCESS_ATTACH) {
         own_module = instance;
         DisableThreadLibraryCalls(instance);
+        shutdown_in_progress = reinterpret_cast<shutdown_query>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlDllShutdownInProgress")));
         InitializeCriticalSection(&box_lock);
         window_ready = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         return window_ready != nullptr;
@@ -121,6 +136,10 @@ VENDOR_CALL int32_t rbOpenInterfaceUSB(int32_t, int32_t)
 
 VENDOR_CALL int32_t rbCloseInterface(int32_t handle)
 {
+    /* the process ends: the window goes with it, and the lock may be held
+       by a thread that no longer runs */
+    if (process_ending())
+        return sim_close(box, handle);
     box_locked lock;
     const int32_t result = sim_close(box, handle);
     if (result == 0 && box_window)
