@@ -1,0 +1,204 @@
+// The check program's pure parts: the pitfall warnings, the wording of a
+// port search, the line-preserving INI rewrite and the PE header reading.
+// Compiled from UTF-8 into code page 1252, as the program is.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ini_rewrite.h"
+#include "pe_header.h"
+#include "probe_verdict.h"
+#include "settings_explain.h"
+
+namespace {
+
+settings_facts good_facts()
+{
+    settings_facts f;
+    f.key_present = true;
+    f.value_present = true;
+    f.value_type = 1;
+    f.directory = "C:\\Karvi\\Treiber";
+    f.ini_path = "C:\\Karvi\\Treiber\\comZendro.INI";
+    f.ini_exists = true;
+    f.name = "COM3";
+    f.slave = "1";
+    f.slave_mode = 1;
+    f.port = "COM3";
+    return f;
+}
+
+std::string all(const std::vector<std::string>& warnings)
+{
+    std::string t;
+    for (const auto& w : warnings)
+        t += w + "\n";
+    return t;
+}
+
+TEST(check_settings, a_good_setting_gives_no_warning)
+{
+    EXPECT_EQ(all(settings_warnings(good_facts())), "");
+    settings_facts f = good_facts();
+    f.slave = "2";
+    f.slave_mode = 2;
+    EXPECT_EQ(all(settings_warnings(f)), "");
+}
+
+TEST(check_settings, each_pitfall_has_its_warning)
+{
+    struct pitfall {
+        const char* what;
+        void (*change)(settings_facts&);
+        const char* expected;
+    };
+    const pitfall cases[] = {
+        {"comment behind Slave", [](settings_facts& f) { f.slave = "2 ; mit Erweiterung"; f.slave_mode = 1; },
+         "Hinter „Slave“ steht ein Kommentar: „2 ; mit Erweiterung“. Der Treiber liest ihn als Teil des Werts "
+         "und nimmt deshalb 1"},
+        {"comment behind Name", [](settings_facts& f) { f.name = "COM3 ; Kommentar"; f.port = "COM3"; },
+         "Hinter „Name“ steht ein Kommentar: „COM3 ; Kommentar“. Der Treiber liest ihn als Teil des Werts und "
+         "öffnet COM3"},
+        {"quotes in the registry", [](settings_facts& f) { f.directory = "\"C:\\Karvi\\Treiber\""; },
+         "enthält Anführungszeichen"},
+        {"trailing blank", [](settings_facts& f) { f.directory = "C:\\Karvi\\Treiber "; },
+         "endet mit einem Leerzeichen"},
+        {"leading blank", [](settings_facts& f) { f.directory = " C:\\Karvi"; }, "endet mit einem Leerzeichen"},
+        {"unexpanded variable", [](settings_facts& f) { f.directory = "%ProgramFiles%\\Karvi"; f.value_type = 2; },
+         "Der Treiber setzt für %…% nichts ein"},
+        {"key missing", [](settings_facts& f) { f.key_present = false; f.value_present = false; f.directory.clear(); },
+         "fehlt für diesen Windows-Benutzer. Der Treiber sucht comZendro.INI deshalb im Windows-Ordner"},
+        {"value missing", [](settings_facts& f) { f.value_present = false; f.directory.clear(); },
+         "„LOGOTreiber“ fehlt oder ist leer"},
+        {"not a text", [](settings_facts& f) { f.value_type = 4; f.value_usable = false; f.directory.clear(); },
+         "keine Zeichenfolge, sondern REG_DWORD"},
+        {"INI missing", [](settings_facts& f) { f.ini_exists = false; },
+         "Die Datei C:\\Karvi\\Treiber\\comZendro.INI gibt es nicht. Der Treiber nimmt dann COM1"},
+        {"name cut", [](settings_facts& f) { f.name = "COM4:"; f.port = "COM4"; },
+         "Der Treiber kürzt „Name=COM4:“ und öffnet COM4"},
+        {"no COM port", [](settings_facts& f) { f.name = "LPT1"; f.port = "LPT1"; }, "„LPT1“ ist kein COM-Anschluss"},
+        {"empty name", [](settings_facts& f) { f.name = ""; f.port = ""; }, "„Name“ ist leer"},
+        {"Slave neither 1 nor 2", [](settings_facts& f) { f.slave = "ja"; }, "„Slave=ja“ gilt als 1"},
+    };
+    for (const auto& c : cases) {
+        settings_facts f = good_facts();
+        c.change(f);
+        EXPECT_NE(all(settings_warnings(f)).find(c.expected), std::string::npos)
+            << c.what << ":\n" << all(settings_warnings(f));
+    }
+}
+
+TEST(check_settings, text_is_code_page_1252)
+{
+    settings_facts f = good_facts();
+    f.ini_exists = false;
+    f.slave = "2 ; x";
+    const std::string t = all(settings_warnings(f));
+    EXPECT_NE(t.find("\x84Slave\x93"), std::string::npos);   // „Slave“
+    EXPECT_EQ(t.find("\xC3"), std::string::npos);            // no UTF-8 left
+}
+
+TEST(check_settings, com_port_names)
+{
+    for (const char* good : {"COM1", "COM9", "COM10", "COM256"})
+        EXPECT_TRUE(looks_like_com_port(good)) << good;
+    for (const char* bad : {"", "COM", "COM0", "COM1:", "LPT1", "COMX", "com1"})
+        EXPECT_FALSE(looks_like_com_port(bad)) << bad;
+}
+
+TEST(check_search, verdicts)
+{
+    struct verdict {
+        probe_result r;
+        bool box, extension;
+        const char* expected;
+    };
+    const verdict cases[] = {
+        {{"COM5", 0, false, 1, 2}, true, true, "COM5: Interface antwortet. Erweiterungs-Interface antwortet."},
+        {{"COM5", 0, false, 1, 1}, true, false, "COM5: Interface antwortet. Kein Erweiterungs-Interface"},
+        {{"COM5", 0, false, 1, 0}, true, false, "Kein Erweiterungs-Interface"},
+        {{"COM5", 0, false, 0, 2}, true, true, "Erweiterungs-Interface antwortet"},
+        {{"COM7", 0, false, 0, 0}, false, false, "COM7: Kein Interface antwortet"},
+        {{"COM8", 0, true, 0, 0}, false, false, "COM8: Lässt sich öffnen, aber nicht auf 9600 Baud einstellen"},
+        {{"COM9", 2, false, 0, 0}, false, false, "COM9: Diesen Anschluss gibt es nicht"},
+        {{"COM3", 5, false, 0, 0}, false, false, "ein anderes Programm hält den Anschluss offen"},
+        {{"COM3", 5, false, 0, 0}, false, false, "oder dieser Windows-Benutzer darf den Anschluss nicht öffnen"},
+        {{"COM4", 31, false, 0, 0}, false, false, "COM4: Windows meldet Fehler 31."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(box_answers(c.r), c.box) << c.expected;
+        EXPECT_EQ(extension_answers(c.r), c.extension) << c.expected;
+        EXPECT_NE(probe_text(c.r).find(c.expected), std::string::npos) << probe_text(c.r);
+    }
+}
+
+TEST(check_ini, rewrite_keeps_every_other_line)
+{
+    struct rewrite {
+        const char* what;
+        std::string before, name, slave, after;
+    };
+    const rewrite cases[] = {
+        {"no file", "", "COM5", "2", "[Port]\r\nName=COM5\r\n\r\n[Konfiguration]\r\nSlave=2\r\n"},
+        {"both keys there, comments and another section kept",
+         "; Karvi-Treiber\r\n[Port]\r\nName=COM1\r\n\r\n[Konfiguration]\r\n; 2 mit Erweiterung\r\nSlave=1\r\n[Andere]\r\nA=b\r\n",
+         "COM3", "2",
+         "; Karvi-Treiber\r\n[Port]\r\nName=COM3\r\n\r\n[Konfiguration]\r\n; 2 mit Erweiterung\r\nSlave=2\r\n[Andere]\r\nA=b\r\n"},
+        {"comment behind a value moves above it", "[Port]\r\nName=COM1\r\n[Konfiguration]\r\nSlave=2 ; mit Erweiterung\r\n",
+         "COM4", "2", "[Port]\r\nName=COM4\r\n[Konfiguration]\r\n; mit Erweiterung\r\nSlave=2\r\n"},
+        {"LF only becomes CR LF, case and blanks as the reader matches", "[port]\nname = com1\n[KONFIGURATION]\nslave=1\n",
+         "COM2", "1", "[port]\r\nName=COM2\r\n[KONFIGURATION]\r\nSlave=1\r\n"},
+        {"missing key goes to the end of its section", "[Port]\r\nBaud=9600\r\n\r\n[Konfiguration]\r\nSlave=1\r\n",
+         "COM5", "1", "[Port]\r\nBaud=9600\r\nName=COM5\r\n\r\n[Konfiguration]\r\nSlave=1\r\n"},
+        {"missing section appended", "[Port]\r\nName=COM1", "COM6", "2",
+         "[Port]\r\nName=COM6\r\n\r\n[Konfiguration]\r\nSlave=2\r\n"},
+        {"UTF-8 mark dropped", "\xEF\xBB\xBF[Port]\r\nName=COM1\r\n[Konfiguration]\r\nSlave=1\r\n", "COM1", "1",
+         "[Port]\r\nName=COM1\r\n[Konfiguration]\r\nSlave=1\r\n"},
+        {"only the first of two keys, commented key untouched",
+         "[Port]\r\n;Name=COM9\r\nName=COM1\r\nName=COM2\r\n[Konfiguration]\r\nSlave=1\r\n", "COM3", "1",
+         "[Port]\r\n;Name=COM9\r\nName=COM3\r\nName=COM2\r\n[Konfiguration]\r\nSlave=1\r\n"},
+        {"umlauts in comments stay bytes", "; f\xFCr die Schule\r\n[Port]\r\nName=COM1\r\n[Konfiguration]\r\nSlave=1\r\n",
+         "COM1", "2", "; f\xFCr die Schule\r\n[Port]\r\nName=COM1\r\n[Konfiguration]\r\nSlave=2\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rewrite_ini(c.before, c.name, c.slave), c.after) << c.what;
+}
+
+std::vector<uint8_t> pe_file(uint16_t machine, uint16_t characteristics)
+{
+    std::vector<uint8_t> f(0x200, 0);
+    f[0] = 'M';
+    f[1] = 'Z';
+    f[0x3C] = 0x80;
+    std::memcpy(&f[0x80], "PE\0\0", 4);
+    f[0x84] = machine & 0xFF;
+    f[0x85] = machine >> 8;
+    f[0x96] = characteristics & 0xFF;
+    f[0x97] = characteristics >> 8;
+    return f;
+}
+
+TEST(check_usb, pe_header_kinds)
+{
+    struct kind {
+        std::vector<uint8_t> data;
+        pe_kind expected;
+    };
+    std::vector<uint8_t> pointing_outside = pe_file(0x14C, 0x2102);
+    pointing_outside[0x3C] = 0xF0;
+    pointing_outside[0x3D] = 0x01;
+    const kind cases[] = {
+        {pe_file(0x14C, 0x2102), pe_dll_i386},
+        {pe_file(0x8664, 0x2022), pe_dll_64bit},
+        {pe_file(0x1C0, 0x2102), pe_dll_other},
+        {pe_file(0x14C, 0x0102), pe_not_a_dll},
+        {pointing_outside, pe_not_a_program},
+        {std::vector<uint8_t>(10, 'M'), pe_not_a_program},
+        {std::vector<uint8_t>(0x200, 0), pe_not_a_program},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pe_kind_of(c.data.data(), c.data.size()), c.expected);
+}
+
+}

@@ -1,0 +1,602 @@
+/*
+ * The window and its pages. Each page is a handful of controls over a
+ * read-only text with the page's findings; the work behind each button is
+ * in the file of its concern (driver_setup, port_search, ini_file,
+ * live_view, usb_search, install). Everything the live page switches on
+ * is switched off when the page is left, on Escape, when the window
+ * closes and when Windows ends the session.
+ */
+#include "check_window.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <vector>
+
+#include "driver_setup.h"
+#include "ini_file.h"
+#include "install.h"
+#include "live_view.h"
+#include "port_search.h"
+#include "settings_explain.h"
+#include "text_1252.h"
+#include "usb_search.h"
+
+namespace {
+
+const wchar_t window_class[] = L"InterfacePruefung";
+const char* const page_titles[page_count] = {"Einstellungen", "Suchen", "Übernehmen", "Live", "USB", "Installieren"};
+const char* const page_names[page_count] = {"einstellungen", "suchen", "uebernehmen", "live", "usb", "installieren"};
+const int width = 680, height = 560;
+
+struct window_state {
+    HWND main = nullptr;
+    HWND tab = nullptr;
+    HFONT font = nullptr;
+    std::vector<HWND> controls[page_count];
+    check_page page = page_settings;
+    std::string found_port;        /* the port the latest search found a box on */
+    bool found_extension = false;
+    std::string host_program;
+    /* live view */
+    long rounds = 0;
+    long rounds_this_second = 0;
+    DWORD second_start = 0;
+    DWORD round_start = 0;
+    long rate = 0;
+} state;
+
+HWND item(int id) { return GetDlgItem(state.main, id); }
+
+HWND add(check_page page, const wchar_t* cls, const std::string& text, DWORD style, int x, int y, int w, int h, int id,
+         DWORD ex_style = 0)
+{
+    HWND h_ = CreateWindowExW(ex_style, cls, wide(text).c_str(), WS_CHILD | style, x, y, w, h, state.main,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(h_, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), TRUE);
+    state.controls[page].push_back(h_);
+    return h_;
+}
+
+HWND add_button(check_page page, const std::string& text, int x, int y, int w, int id)
+{
+    return add(page, L"BUTTON", text, WS_TABSTOP | BS_PUSHBUTTON, x, y, w, 26, id);
+}
+
+HWND add_report(check_page page, int y, int id)
+{
+    return add(page, L"EDIT", "", WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 12, y, width - 32,
+               height - y - 16, id, WS_EX_CLIENTEDGE);
+}
+
+void set(int id, const std::string& text) { set_text(item(id), text); }
+
+/* ---- Einstellungen ---- */
+
+driver_setup read_settings_page()
+{
+    const driver_setup setup = read_driver_setup();
+    set(id_settings_report, settings_report(setup));
+    return setup;
+}
+
+/* ---- Suchen ---- */
+
+void run_search()
+{
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    live_disconnect();   /* the live view's port would be busy */
+    const auto ports = known_com_ports();
+    std::string t = "COM-Anschlüsse, die Windows kennt (HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM):\r\n";
+    if (ports.empty())
+        t += "  keine. Ist der USB-Seriell-Adapter eingesteckt und im Gerätemanager ohne Fehler?\r\n";
+    for (const auto& p : ports)
+        t += "  " + p;
+    t += "\r\n\r\nJeder Anschluss bekommt die Abfrage des Treibers, einmal ohne und einmal mit "
+         "Erweiterungs-Interface (alle Ausgänge aus):\r\n\r\n";
+    state.found_port.clear();
+    state.found_extension = false;
+    for (const auto& p : ports) {
+        const probe_result r = probe_port(p);
+        t += probe_text(r) + "\r\n";
+        if (state.found_port.empty() && box_answers(r)) {
+            state.found_port = p;
+            state.found_extension = extension_answers(r);
+        }
+    }
+    t += "\r\n";
+    if (state.found_port.empty()) {
+        t += "An keinem Anschluss antwortet ein Interface. Ist es eingeschaltet und das Kabel fest?\r\n";
+    } else {
+        t += "Das Interface hängt an " + state.found_port +
+             (state.found_extension ? ", mit Erweiterungs-Interface" : ", ohne Erweiterungs-Interface") +
+             ". Auf der Seite „Übernehmen“ tragen Sie das in comZendro.INI ein.\r\n";
+        set(id_apply_port, state.found_port);
+        SendMessageW(item(id_apply_slave), BM_SETCHECK, state.found_extension ? BST_CHECKED : BST_UNCHECKED, 0);
+        set(id_install_ini, "comZendro.INI für " + state.found_port + " anlegen");
+    }
+    set(id_search_report, t);
+    SetCursor(old);
+}
+
+/* ---- Übernehmen ---- */
+
+bool directory_is_broken(const settings_facts& f)
+{
+    const std::string& d = f.directory;
+    return d.find('"') != std::string::npos || d.find('%') != std::string::npos ||
+           (!d.empty() && (d.front() == ' ' || d.back() == ' '));
+}
+
+std::string rights_notes(const driver_setup& setup)
+{
+    std::string t;
+    const std::string store = virtual_store_notice(setup);
+    if (!store.empty())
+        t += "\r\n" + store + "\r\n";
+    const std::string elevated = elevation_notice(setup.elevated);
+    if (!elevated.empty())
+        t += "\r\n" + elevated + "\r\n";
+    return t;
+}
+
+void show_apply_page()
+{
+    const driver_setup setup = read_driver_setup();
+    std::string t;
+    if (setup.outcome != lookup_ok)
+        t = "Der Treiber meldet „" + setup.failure_message + "“. Berichtigen Sie zuerst LOGOTreiber.\r\n";
+    else
+        t = "Geschrieben wird in: " + setup.ini_file + "\r\nDort liest der Treiber jetzt: Name „" +
+            setup.facts.name + "“, Slave „" + setup.facts.slave + "“.\r\n";
+    t += rights_notes(setup);
+    set(id_apply_report, t);
+}
+
+void write_apply(const std::string& port_text, bool extension, int report_id)
+{
+    const driver_setup setup = read_driver_setup();
+    std::string port = port_text;
+    for (auto& c : port)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    std::string t;
+    if (setup.outcome != lookup_ok) {
+        t = "Nicht geschrieben: der Treiber meldet „" + setup.failure_message + "“. Berichtigen Sie zuerst "
+            "LOGOTreiber.\r\n";
+    } else if (directory_is_broken(setup.facts)) {
+        t = "Nicht geschrieben: LOGOTreiber nennt keinen brauchbaren Ordner (siehe Seite „Einstellungen“).\r\n";
+    } else if (!looks_like_com_port(port)) {
+        t = "Nicht geschrieben: „" + port + "“ ist kein COM-Anschluss (etwa COM3).\r\n";
+    } else {
+        const ini_write_result r = write_ini_settings(setup.ini_file, port, extension ? "2" : "1");
+        t = ini_write_text(setup.ini_file, r);
+        EnableWindow(item(id_apply_elevate), !r.written && r.error == ERROR_ACCESS_DENIED);
+        if (r.written) {
+            const driver_setup after = read_driver_setup();
+            t += "Der Treiber öffnet jetzt " + after.facts.port +
+                 (after.facts.slave_mode == 2 ? ", mit Erweiterungs-Interface.\r\n" : ", ohne Erweiterungs-Interface.\r\n");
+        }
+        t += rights_notes(setup);
+    }
+    set(report_id, t);
+}
+
+void restart_elevated(check_page page)
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring parameters = wide(std::string("/seite:") + page_names[page]);
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.hwnd = state.main;
+    info.lpVerb = L"runas";
+    info.lpFile = path;
+    info.lpParameters = parameters.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExW(&info))
+        PostMessageW(state.main, WM_CLOSE, 0, 0);
+}
+
+/* ---- Live ---- */
+
+void show_motor(int motor, int direction)
+{
+    static const int order[3] = {1, 0, 2};   /* links, aus, rechts */
+    for (int i = 0; i < 3; ++i)
+        SendMessageW(item(id_live_motor + 3 * (motor - 1) + i), BM_SETCHECK,
+                     order[i] == direction ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void show_all_off()
+{
+    for (int m = 1; m <= 8; ++m)
+        show_motor(m, 0);
+}
+
+void live_off()
+{
+    live_all_off();
+    show_all_off();
+}
+
+void live_stop()
+{
+    if (!live_connected())
+        return;
+    live_disconnect();
+    show_all_off();
+    set(id_live_connect, "Verbinden");
+    set(id_live_status, "Getrennt: alle Ausgänge sind aus.");
+}
+
+void live_start()
+{
+    const driver_setup setup = read_driver_setup();
+    const bool usb = SendMessageW(item(id_live_usb), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    std::string folder = setup.directory, note;
+    if (folder.empty()) {
+        folder = own_folder();
+        note = " (LOGOTreiber nennt keinen Treiberordner: der Treiber kommt aus dem Ordner dieses Programms)";
+    }
+    const std::string dll = folder + (usb ? "\\usbZendro40.dll" : "\\comZendro.dll");
+    const int inputs = !usb && setup.facts.slave_mode == 2 ? 16 : 8;
+    for (int i = 0; i < 16; ++i)
+        EnableWindow(item(id_live_lamp + i), i < inputs);
+    for (int m = 5; m <= 8; ++m)
+        for (int i = 0; i < 3; ++i)
+            EnableWindow(item(id_live_motor + 3 * (m - 1) + i), usb || setup.facts.slave_mode == 2);
+    std::string message;
+    const bool ok = live_connect(dll, inputs, message);
+    std::string t = (ok ? "Verbunden: " : "") + dll + note;
+    if (!message.empty())
+        t += "\r\nDer Treiber meldet: " + message;
+    set(id_live_status, t);
+    if (ok)
+        set(id_live_connect, "Trennen");
+    state.rounds = state.rounds_this_second = state.rate = 0;
+    state.second_start = state.round_start = GetTickCount();
+    show_all_off();
+}
+
+void live_show(const live_reading& r)
+{
+    for (int i = 0; i < 16; ++i)
+        SendMessageW(item(id_live_lamp + i), BM_SETCHECK, r.inputs[i] ? BST_CHECKED : BST_UNCHECKED, 0);
+    for (int c = 0; c < 2; ++c) {
+        SendMessageW(item(id_live_analog_bar + c), PBM_SETPOS, r.analog[c] < 0 ? 0 : r.analog[c], 0);
+        set(id_live_analog_value + c, r.analog[c] < 0 ? std::string("keine Antwort") : std::to_string(r.analog[c]));
+    }
+    ++state.rounds;
+    ++state.rounds_this_second;
+    const DWORD now = GetTickCount();
+    if (now - state.second_start >= 1000) {
+        state.rate = state.rounds_this_second * 1000 / static_cast<long>(now - state.second_start);
+        state.rounds_this_second = 0;
+        state.second_start = now;
+    }
+    set(id_live_rate, "Runde " + std::to_string(state.rounds) + ", " + std::to_string(state.rate) +
+                          " Runden je Sekunde" + (r.answered ? std::string() : ": die Box antwortet nicht"));
+}
+
+void live_tick()
+{
+    live_reading reading;
+    if (!live_step(reading))
+        return;
+    live_show(reading);
+    /* a driver that answers at once (USB) would spin: at most 50 rounds a second */
+    const DWORD spent = GetTickCount() - state.round_start;
+    if (spent < 20)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20 - spent, QS_ALLINPUT);
+    state.round_start = GetTickCount();
+}
+
+/* ---- USB ---- */
+
+void run_usb_check()
+{
+    if (state.host_program.empty())
+        state.host_program = find_host_program();
+    const driver_setup setup = read_driver_setup();
+    std::string t = state.host_program.empty() ? std::string("Karvi-Programm: nicht gefunden\r\n")
+                                               : "Karvi-Programm: " + state.host_program + "\r\n";
+    set(id_usb_report, t + usb_report(state.host_program, setup.directory));
+}
+
+void choose_host()
+{
+    wchar_t file[MAX_PATH] = L"";
+    OPENFILENAMEW o = {};
+    o.lStructSize = sizeof o;
+    o.hwndOwner = state.main;
+    o.lpstrFilter = L"Programme (*.exe)\0*.exe\0";
+    o.lpstrFile = file;
+    o.nMaxFile = MAX_PATH;
+    o.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetOpenFileNameW(&o))
+        return;
+    char path[MAX_PATH * 2];
+    WideCharToMultiByte(CP_ACP, 0, file, -1, path, sizeof path, nullptr, nullptr);
+    state.host_program = path;
+    remember_host_program(path);
+    run_usb_check();
+}
+
+/* ---- Installieren ---- */
+
+void run_install()
+{
+    const driver_setup setup = read_driver_setup();
+    std::string directory = setup.outcome == lookup_ok && !directory_is_broken(setup.facts) ? setup.directory : "";
+    const install_result r = install_drivers(own_folder(), directory);
+    std::string t = "Aus " + own_folder() + "\r\nin den Treiberordner " +
+                    (directory.empty() ? std::string("(keiner)") : directory) + ":\r\n\r\n" + r.text;
+    if (!r.ini_exists && r.copied) {
+        if (state.found_port.empty())
+            t += "Suchen Sie das Interface auf der Seite „Suchen“; danach legt „comZendro.INI … anlegen“ "
+                 "die Datei für den gefundenen Anschluss an.\r\n";
+        EnableWindow(item(id_install_ini), !state.found_port.empty());
+    }
+    if (r.needs_admin)
+        t += "\r\nStarten Sie das Programm mit Administratorrechten neu (Seite „Übernehmen“).\r\n";
+    t += rights_notes(setup);
+    set(id_install_report, t);
+}
+
+/* ---- pages ---- */
+
+void make_pages()
+{
+    const int top = 40;
+    add_button(page_settings, "Neu lesen", 12, top, 130, id_settings_read);
+    add_report(page_settings, top + 34, id_settings_report);
+
+    add_button(page_search, "Suchen", 12, top, 130, id_search_start);
+    add_report(page_search, top + 34, id_search_report);
+
+    add(page_apply, L"STATIC", "Anschluss:", SS_LEFT, 12, top + 5, 80, 20, -1);
+    add(page_apply, L"EDIT", "", WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL, 96, top + 2, 90, 24, id_apply_port,
+        WS_EX_CLIENTEDGE);
+    add(page_apply, L"BUTTON", "mit Erweiterungs-Interface (Slave=2)", WS_TABSTOP | BS_AUTOCHECKBOX, 204, top + 2,
+        300, 24, id_apply_slave);
+    add_button(page_apply, "In comZendro.INI schreiben", 12, top + 34, 220, id_apply_write);
+    add_button(page_apply, "Mit Administratorrechten neu starten", 244, top + 34, 280, id_apply_elevate);
+    EnableWindow(item(id_apply_elevate), FALSE);
+    add_report(page_apply, top + 68, id_apply_report);
+
+    add(page_live, L"BUTTON", "Serielles Interface (comZendro.dll)", WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 12,
+        top, 280, 22, id_live_serial);
+    add(page_live, L"BUTTON", "USB-Interface (usbZendro40.dll)", BS_AUTORADIOBUTTON, 300, top, 280, 22, id_live_usb);
+    SendMessageW(item(id_live_serial), BM_SETCHECK, BST_CHECKED, 0);
+    add_button(page_live, "Verbinden", 12, top + 26, 130, id_live_connect);
+    add_button(page_live, "Alles aus (Esc)", 152, top + 26, 130, id_live_all_off);
+    add(page_live, L"STATIC", "Nicht verbunden.", SS_LEFT, 12, top + 58, width - 32, 36, id_live_status);
+    add(page_live, L"BUTTON", "Eingänge", BS_GROUPBOX, 12, top + 96, width - 32, 68, -1);
+    for (int i = 0; i < 16; ++i)
+        add(page_live, L"BUTTON", std::to_string(i + 1), BS_CHECKBOX, 24 + (i % 8) * 78, top + 114 + (i / 8) * 22, 70,
+            20, id_live_lamp + i);
+    add(page_live, L"BUTTON", "Analogeingänge", BS_GROUPBOX, 12, top + 168, width - 32, 68, -1);
+    for (int c = 0; c < 2; ++c) {
+        const int y = top + 186 + c * 24;
+        add(page_live, L"STATIC", c == 0 ? "Analog 1" : "Analog 2", SS_LEFT, 24, y + 2, 70, 20, -1);
+        HWND bar = add(page_live, PROGRESS_CLASSW, "", 0, 100, y, 420, 20, id_live_analog_bar + c);
+        SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 255));
+        add(page_live, L"STATIC", "", SS_LEFT, 532, y + 2, 120, 20, id_live_analog_value + c);
+    }
+    add(page_live, L"BUTTON", "Motoren", BS_GROUPBOX, 12, top + 240, width - 32, 176, -1);
+    static const char* const directions[3] = {"links", "aus", "rechts"};
+    for (int m = 1; m <= 8; ++m) {
+        const int x = 24 + ((m - 1) / 4) * 322, y = top + 260 + ((m - 1) % 4) * 38;
+        add(page_live, L"STATIC", "M" + std::to_string(m), SS_LEFT, x, y + 4, 36, 20, -1);
+        for (int i = 0; i < 3; ++i)
+            add(page_live, L"BUTTON", directions[i], (i == 0 ? WS_GROUP : 0) | BS_AUTORADIOBUTTON, x + 40 + i * 84, y,
+                80, 26, id_live_motor + 3 * (m - 1) + i);
+    }
+    add(page_live, L"STATIC", "", SS_LEFT, 12, top + 424, width - 32, 22, id_live_rate);
+    show_all_off();
+
+    add_button(page_usb, "Prüfen", 12, top, 130, id_usb_check);
+    add_button(page_usb, "Karvi-Programm wählen …", 152, top, 220, id_usb_choose_host);
+    add_report(page_usb, top + 34, id_usb_report);
+
+    add_button(page_install, "Treiber installieren", 12, top, 180, id_install_start);
+    add_button(page_install, "comZendro.INI anlegen", 202, top, 260, id_install_ini);
+    EnableWindow(item(id_install_ini), FALSE);
+    add_report(page_install, top + 34, id_install_report);
+    set(id_install_report, "Kopiert comZendro.dll und usbZendro40.dll aus dem Ordner dieses Programms in den "
+                           "Treiberordner, den LOGOTreiber nennt. Schließen Sie Karvi vorher.\r\nEine vorhandene "
+                           "comZendro.INI bleibt, wie sie ist.\r\n");
+}
+
+void show_page(check_page page)
+{
+    if (state.page == page_live && page != page_live)
+        live_stop();
+    state.page = page;
+    for (int p = 0; p < page_count; ++p)
+        for (HWND h : state.controls[p])
+            ShowWindow(h, p == page ? SW_SHOW : SW_HIDE);
+    if (page == page_settings)
+        read_settings_page();
+    if (page == page_apply)
+        show_apply_page();
+}
+
+void on_command(int id)
+{
+    if (id >= id_live_motor && id < id_live_motor + 24) {
+        const int motor = (id - id_live_motor) / 3 + 1;
+        static const int direction_of[3] = {1, 0, 2};
+        const int direction = direction_of[(id - id_live_motor) % 3];
+        live_motor(motor, direction);
+        show_motor(motor, live_connected() ? direction : 0);
+        return;
+    }
+    switch (id) {
+    case id_settings_read: read_settings_page(); break;
+    case id_search_start: run_search(); break;
+    case id_apply_write:
+        write_apply(get_text(item(id_apply_port)), SendMessageW(item(id_apply_slave), BM_GETCHECK, 0, 0) == BST_CHECKED,
+                    id_apply_report);
+        break;
+    case id_apply_elevate: restart_elevated(page_apply); break;
+    case id_live_connect: live_connected() ? live_stop() : live_start(); break;
+    case id_live_all_off: live_off(); break;
+    case id_usb_check: run_usb_check(); break;
+    case id_usb_choose_host: choose_host(); break;
+    case id_install_start: run_install(); break;
+    case id_install_ini:
+        if (!state.found_port.empty())
+            write_apply(state.found_port, state.found_extension, id_install_report);
+        break;
+    }
+}
+
+void run_page_action(check_page page)
+{
+    switch (page) {
+    case page_search: run_search(); break;
+    case page_live: live_start(); break;
+    case page_usb: run_usb_check(); break;
+    default: break;
+    }
+}
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        on_command(LOWORD(wparam));
+        return 0;
+    case WM_NOTIFY: {
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(lparam);
+        if (header->idFrom == id_tab && header->code == TCN_SELCHANGE)
+            show_page(static_cast<check_page>(SendMessageW(state.tab, TCM_GETCURSEL, 0, 0)));
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wparam == VK_ESCAPE)
+            live_off();
+        return 0;
+    case WM_QUERYENDSESSION:
+        live_off();
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wparam)
+            live_stop();
+        return 0;
+    case WM_CLOSE:
+        live_stop();
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        live_stop();
+        state = window_state();
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+}
+
+HWND create_check_window(HINSTANCE instance, check_page start_page, bool run_action)
+{
+    WNDCLASSEXW c = {};
+    c.cbSize = sizeof c;
+    c.lpfnWndProc = window_procedure;
+    c.hInstance = instance;
+    c.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    c.lpszClassName = window_class;
+    c.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    RegisterClassExW(&c);
+
+    RECT r = {0, 0, width, height};
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    AdjustWindowRect(&r, style, FALSE);
+    state.main = CreateWindowExW(0, window_class, wide("Interface-Prüfung").c_str(), style, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, nullptr);
+    if (!state.main)
+        return nullptr;
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    state.font = CreateFontIndirectW(&metrics.lfMessageFont);
+
+    state.tab = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 4, 4, width - 8,
+                                height - 8, state.main, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_tab)), instance,
+                                nullptr);
+    SendMessageW(state.tab, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), TRUE);
+    for (int p = 0; p < page_count; ++p) {
+        std::wstring title = wide(page_titles[p]);
+        TCITEMW t = {};
+        t.mask = TCIF_TEXT;
+        t.pszText = &title[0];
+        SendMessageW(state.tab, TCM_INSERTITEMW, p, reinterpret_cast<LPARAM>(&t));
+    }
+    make_pages();
+    /* the pages' controls lie above the tab control */
+    for (int p = 0; p < page_count; ++p)
+        for (HWND h : state.controls[p])
+            SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    state.page = start_page;
+    SendMessageW(state.tab, TCM_SETCURSEL, start_page, 0);
+    show_page(start_page);
+    ShowWindow(state.main, SW_SHOWNORMAL);
+    UpdateWindow(state.main);
+    if (run_action)
+        run_page_action(start_page);
+    return state.main;
+}
+
+bool check_run_once(DWORD wait_ms)
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT)
+            return false;
+        /* Escape switches everything off whichever control has the focus */
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && state.main) {
+            live_off();
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (live_connected()) {
+        live_tick();
+        return true;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, wait_ms, QS_ALLINPUT);
+    return true;
+}
+
+check_page current_page() { return state.page; }
+
+void select_page(check_page page)
+{
+    SendMessageW(state.tab, TCM_SETCURSEL, page, 0);
+    NMHDR header = {state.tab, static_cast<UINT_PTR>(id_tab), static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageW(state.main, WM_NOTIFY, id_tab, reinterpret_cast<LPARAM>(&header));
+}
+
+std::string control_text(int id) { return get_text(item(id)); }
+
+check_page page_from_command_line(const char* command_line, bool* run_action)
+{
+    *run_action = false;
+    const std::string line = command_line ? command_line : "";
+    const auto at = line.find("/seite:");
+    if (at == std::string::npos)
+        return page_settings;
+    const std::string rest = line.substr(at + 7);
+    for (int p = 0; p < page_count; ++p)
+        if (rest.compare(0, strlen(page_names[p]), page_names[p]) == 0) {
+            *run_action = true;
+            return static_cast<check_page>(p);
+        }
+    return page_settings;
+}

@@ -1,0 +1,91 @@
+/*
+ * One loaded driver and its round of readings. The host's register
+ * convention and the catching of the drivers' message boxes come from the
+ * host-calling library the tests use too.
+ */
+#include "live_view.h"
+
+#include "host_call.h"
+#include "message_catcher.h"
+
+namespace {
+
+driver_library driver;
+bool connected = false;
+int inputs_read = 8;
+int position = 0;
+live_reading round;
+
+}
+
+bool live_connect(const std::string& dll_path, int input_count, std::string& message)
+{
+    live_disconnect();
+    if (!driver.load(dll_path.c_str())) {
+        const DWORD error = GetLastError();
+        driver.unload();
+        message = "Konnte " + dll_path + " nicht laden (Windows-Fehler " + std::to_string(error) + ").";
+        return false;
+    }
+    {
+        /* the driver's message box, shown to the user here as a line of text */
+        message_catcher catcher;
+        driver.vorbereitung();
+        message.clear();
+        for (const auto& m : catcher.messages) {
+            std::string text = m.text;
+            for (auto& c : text)
+                if (c == '\r' || c == '\n')
+                    c = ' ';
+            message += (message.empty() ? "" : " / ") + text;
+        }
+    }
+    connected = true;
+    inputs_read = input_count;
+    position = 0;
+    round = live_reading();
+    return true;
+}
+
+void live_disconnect()
+{
+    if (!connected)
+        return;
+    driver.allesaus();
+    driver.unload();
+    connected = false;
+}
+
+bool live_connected() { return connected; }
+
+void live_all_off()
+{
+    if (connected)
+        driver.allesaus();
+}
+
+void live_motor(int motor, int direction)
+{
+    if (connected)
+        driver.motor(motor, direction);
+}
+
+bool live_step(live_reading& reading)
+{
+    if (!connected)
+        return false;
+    if (position < inputs_read) {
+        round.inputs[position] = driver.schalter(position + 1) != 0;
+    } else {
+        const int channel = position - inputs_read;
+        const int32_t value = driver.sensor(channel);
+        /* 32767: the box did not answer */
+        round.answered = value != 32767;
+        round.analog[channel] = round.answered ? value : -1;
+    }
+    if (++position < inputs_read + 2)
+        return false;
+    position = 0;
+    reading = round;
+    return true;
+}

@@ -1,0 +1,116 @@
+/*
+ * The pitfalls a teacher meets with LOGOTreiber and comZendro.INI, each
+ * judged from what the driver's own lookup read.
+ */
+#include "settings_explain.h"
+
+namespace {
+
+const unsigned long reg_sz = 1, reg_expand_sz = 2;
+
+bool has_unexpanded_variable(const std::string& text)
+{
+    const auto first = text.find('%');
+    return first != std::string::npos && text.find('%', first + 1) != std::string::npos;
+}
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string quoted(const std::string& text) { return "„" + text + "“"; }
+
+}
+
+std::string registry_type_name(unsigned long type)
+{
+    static const char* const names[] = {"REG_NONE", "REG_SZ", "REG_EXPAND_SZ", "REG_BINARY", "REG_DWORD",
+                                         "REG_DWORD_BIG_ENDIAN", "REG_LINK", "REG_MULTI_SZ"};
+    if (type < sizeof names / sizeof names[0])
+        return names[type];
+    if (type == 11)
+        return "REG_QWORD";
+    return "Typ " + std::to_string(type);
+}
+
+bool looks_like_com_port(const std::string& port)
+{
+    if (port.size() < 4 || port.compare(0, 3, "COM") != 0 || port[3] < '1' || port[3] > '9')
+        return false;
+    for (size_t i = 4; i < port.size(); ++i)
+        if (port[i] < '0' || port[i] > '9')
+            return false;
+    return true;
+}
+
+std::vector<std::string> settings_warnings(const settings_facts& f)
+{
+    std::vector<std::string> out;
+
+    if (!f.key_present) {
+        out.push_back("Der Schlüssel HKEY_CURRENT_USER\\Software\\KARVI\\Allgemein fehlt für diesen "
+                      "Windows-Benutzer. Der Treiber sucht comZendro.INI deshalb im Windows-Ordner. "
+                      "Starten Sie Karvi einmal als dieser Benutzer und stellen Sie dort den Treiberordner ein.");
+    } else if (!f.value_present) {
+        out.push_back("„LOGOTreiber“ fehlt oder ist leer. Der Treiber sucht dann „\\comZendro.INI“ "
+                      "im obersten Ordner des aktuellen Laufwerks.");
+    } else if (f.value_type != reg_sz && f.value_type != reg_expand_sz) {
+        out.push_back("„LOGOTreiber“ ist keine Zeichenfolge, sondern " + registry_type_name(f.value_type) +
+                      ". Der Treiber meldet dann „Ungültiger Datentyp für 'LOGOTreiber'“ und öffnet "
+                      "keinen Anschluss. Legen Sie den Wert als Zeichenfolge (REG_SZ) an.");
+    } else if (!f.value_usable) {
+        out.push_back("„LOGOTreiber“ ließ sich nicht lesen. Der Treiber meldet dann „Konnte Daten für "
+                      "'LOGOTreiber' nicht holen“.");
+    }
+
+    if (f.value_present && f.value_usable) {
+        const std::string& d = f.directory;
+        if (d.find('"') != std::string::npos)
+            out.push_back("Der Wert von „LOGOTreiber“ enthält Anführungszeichen: " + quoted(d) +
+                          ". Der Treiber nimmt sie als Teil des Ordnernamens und findet comZendro.INI "
+                          "nicht. Tragen Sie den Ordner ohne Anführungszeichen ein.");
+        if (!d.empty() && (d.back() == ' ' || d.front() == ' '))
+            out.push_back("Der Wert von „LOGOTreiber“ beginnt oder endet mit einem Leerzeichen: " + quoted(d) +
+                          ". Der Treiber nimmt das Leerzeichen als Teil des Ordnernamens und findet "
+                          "comZendro.INI nicht. Löschen Sie das Leerzeichen.");
+        if (has_unexpanded_variable(d))
+            out.push_back("Der Wert von „LOGOTreiber“ enthält eine Umgebungsvariable: " + quoted(d) +
+                          ". Der Treiber setzt für %…% nichts ein und sucht einen Ordner dieses Namens. "
+                          "Tragen Sie den Ordner ausgeschrieben ein, etwa C:\\Programme\\Karvi\\Treiber.");
+    }
+
+    if (!f.value_usable)
+        return out;
+
+    if (!f.ini_exists)
+        out.push_back("Die Datei " + f.ini_path + " gibt es nicht. Der Treiber nimmt dann COM1 "
+                      "ohne Erweiterungs-Interface.");
+
+    const bool name_comment = f.name.find(';') != std::string::npos;
+    if (name_comment)
+        out.push_back("Hinter „Name“ steht ein Kommentar: " + quoted(f.name) + ". Der Treiber liest ihn "
+                      "als Teil des Werts und öffnet " + (f.port.empty() ? std::string("nichts") : f.port) +
+                      ". Schreiben Sie Kommentare in eine eigene Zeile, die mit ; beginnt.");
+    if (f.port.empty())
+        out.push_back("„Name“ ist leer. Der Treiber öffnet dann keinen Anschluss und meldet nichts.");
+    else if (!name_comment && f.port != upper(f.name))
+        out.push_back("Der Treiber kürzt „Name=" + f.name + "“ und öffnet " + f.port +
+                      ". Geben Sie dem Anschluss im Gerätemanager eine Nummer, die der Treiber ganz "
+                      "liest, und tragen Sie diese ein.");
+    if (!f.port.empty() && !looks_like_com_port(f.port))
+        out.push_back(quoted(f.port) + " ist kein COM-Anschluss. Der Treiber kann ihn nicht öffnen "
+                      "und meldet nichts; Karvi bekommt dann von keinem Eingang eine Antwort.");
+
+    if (f.slave.find(';') != std::string::npos)
+        out.push_back("Hinter „Slave“ steht ein Kommentar: " + quoted(f.slave) + ". Der Treiber liest ihn "
+                      "als Teil des Werts und nimmt deshalb 1, also kein Erweiterungs-Interface. "
+                      "Schreiben Sie Kommentare in eine eigene Zeile, die mit ; beginnt.");
+    else if (f.slave_mode != 2 && f.slave != "1")
+        out.push_back("„Slave=" + f.slave + "“ gilt als 1, also kein Erweiterungs-Interface. "
+                      "Mit Erweiterungs-Interface schreiben Sie Slave=2.");
+    return out;
+}

@@ -1,0 +1,36 @@
+/*
+ * What the serial driver will make of its settings, in a teacher's words:
+ * the facts the configuration lookup returned go in, plain German warnings
+ * for the pitfalls come out. Pure code (no windows.h), so each pitfall is
+ * checked natively with a table of settings. Texts are code page 1252.
+ */
+#ifndef SETTINGS_EXPLAIN_H
+#define SETTINGS_EXPLAIN_H
+
+#include <string>
+#include <vector>
+
+struct settings_facts {
+    bool key_present = false;      /* HKCU\Software\KARVI\Allgemein */
+    bool value_present = false;    /* LOGOTreiber, size above 0 */
+    unsigned long value_type = 0;  /* registry type number */
+    bool value_usable = true;      /* the lookup went on to read the INI */
+    std::string directory;         /* LOGOTreiber as read */
+    std::string ini_path;          /* the file the driver reads, as Windows resolves it */
+    bool ini_exists = false;
+    std::string name;              /* Port/Name as read */
+    std::string slave;             /* Konfiguration/Slave as read */
+    int slave_mode = 1;
+    std::string port;              /* the port the driver will open */
+};
+
+/* "REG_SZ", "REG_DWORD", ... or "Typ 42" */
+std::string registry_type_name(unsigned long type);
+
+/* Whether a port name can name a COM port at all: "COM" and a number from 1. */
+bool looks_like_com_port(const std::string& port);
+
+/* One text per pitfall met, in the order a teacher would fix them. */
+std::vector<std::string> settings_warnings(const settings_facts& facts);
+
+#endif
