@@ -1,0 +1,23 @@
+#!/bin/bash
+# Checks the check program's file as a school PC's loader sees it:
+#   check_exe.sh OBJDUMP EXE
+# - a 32-bit Windows GUI program;
+# - its import table names only DLLs every Windows has, so nothing of
+#   mingw must be shipped beside it;
+# - it carries a manifest asking for no elevation (asInvoker).
+set -u
+objdump=$1 exe=$2
+allowed="kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll comctl32.dll comdlg32.dll shell32.dll version.dll"
+dump=$("$objdump" -p "$exe") || exit 1
+fail=0
+echo "$dump" | grep -q 'file format pei-i386' || { echo "not a 32-bit Windows program"; fail=1; }
+echo "$dump" | grep -q 'Subsystem.*(Windows GUI)' || { echo "not a GUI program"; fail=1; }
+for dll in $(echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr A-Z a-z | sort -u); do
+    case " $allowed " in
+        *" $dll "*) ;;
+        *) echo "imports $dll, which a plain Windows does not have"; fail=1 ;;
+    esac
+done
+grep -aq 'requestedExecutionLevel level="asInvoker"' "$exe" || { echo "no asInvoker manifest"; fail=1; }
+[ $fail = 0 ] && echo "ok: $exe"
+exit $fail

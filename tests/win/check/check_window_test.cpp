@@ -1,0 +1,429 @@
+// The check program's window under Wine, driven by the messages a user's
+// clicks send: the box simulator on COM5 (steered over COM6), COM7 a
+// second name for the same line, COM8 a device that is no serial port,
+// COM9 absent. Each test makes the window afresh on its own thread and
+// closes it at the end.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "check_window.h"
+#include "host_setup.h"
+#include "sim_client.h"
+
+namespace {
+
+std::string own_folder_path()
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string p = path;
+    return p.substr(0, p.find_last_of('\\'));
+}
+
+std::string read_file(const std::string& path)
+{
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return "<none>";
+    std::string content;
+    char buffer[4096];
+    DWORD n;
+    while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        content.append(buffer, n);
+    CloseHandle(f);
+    return content;
+}
+
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void set_serial_ports(const std::vector<std::string>& ports)
+{
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM");
+    HKEY key;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr, REG_OPTION_VOLATILE,
+                    KEY_WRITE, nullptr, &key, nullptr);
+    for (const auto& p : ports) {
+        const std::string device = "\\Device\\Serial" + p.substr(3);
+        RegSetValueExA(key, device.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(p.c_str()),
+                       static_cast<DWORD>(p.size() + 1));
+    }
+    RegCloseKey(key);
+}
+
+class check_window_test : public testing::Test {
+public:
+    HWND window = nullptr;
+    std::string driver_folder = test_driver_directory;
+
+    void SetUp() override
+    {
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
+        InitCommonControlsEx(&controls);
+        ASSERT_TRUE(sim_open("COM6")) << "box simulator not reachable on COM6";
+        ASSERT_TRUE(sim_reset());
+        use_port("COM5", "1");
+        for (const char* dll : {"comZendro.dll", "usbZendro40.dll"})
+            CopyFileA((own_folder_path() + "\\" + dll).c_str(), (driver_folder + "\\" + dll).c_str(), FALSE);
+        DeleteFileA((driver_folder + "\\comZendro.INI.bak").c_str());
+        window = create_check_window(GetModuleHandleA(nullptr), page_settings, false);
+        ASSERT_NE(window, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (window && IsWindow(window))
+            SendMessageA(window, WM_CLOSE, 0, 0);
+        while (check_run_once(0)) {
+        }
+        sim_fault("none");
+    }
+
+    void click(int id) { SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    bool checked(int id) { return SendMessageA(GetDlgItem(window, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+    /* run the program's own message loop until done() or 10 s */
+    bool run_until(const std::function<bool()>& done)
+    {
+        const DWORD start = GetTickCount();
+        while (!done()) {
+            if (GetTickCount() - start > 10000 || !check_run_once(5))
+                return false;
+        }
+        return true;
+    }
+
+    long round_number()
+    {
+        const std::string t = control_text(id_live_rate);
+        return t.compare(0, 6, "Runde ") == 0 ? std::atol(t.c_str() + 6) : 0;
+    }
+
+    /* two whole rounds of readings after this moment */
+    bool next_rounds()
+    {
+        const long now = round_number();
+        return run_until([&] { return round_number() >= now + 2; });
+    }
+
+    void connect_live()
+    {
+        select_page(page_live);
+        ASSERT_EQ(current_page(), page_live);
+        click(id_live_connect);
+        ASSERT_NE(control_text(id_live_status).find("erfolgreich geladen"), std::string::npos)
+            << control_text(id_live_status);
+        ASSERT_TRUE(next_rounds());
+    }
+
+    std::string settings_text()
+    {
+        click(id_settings_read);
+        return control_text(id_settings_report);
+    }
+};
+
+TEST_F(check_window_test, search_finds_the_box_among_answering_silent_missing_and_odd_ports)
+{
+    set_serial_ports({"COM9", "COM8", "COM7", "COM5"});
+    /* the line is silent for COM5's two probe frames, then answers COM7 on
+       the same line */
+    ASSERT_TRUE(sim_fault("silent 2"));
+    select_page(page_search);
+    click(id_search_start);
+    const std::string t = control_text(id_search_report);
+    for (const char* expected : {
+             "COM5: Kein Interface antwortet",
+             "COM7: Interface antwortet. Erweiterungs-Interface antwortet.",
+             "COM8: Lässt sich öffnen, aber nicht auf 9600 Baud einstellen",
+             "COM9: Diesen Anschluss gibt es nicht",
+             "Das Interface hängt an COM7, mit Erweiterungs-Interface",
+         })
+        EXPECT_NE(t.find(expected), std::string::npos) << expected << "\n" << t;
+    EXPECT_LT(t.find("COM5: Kein"), t.find("COM7: Interface")) << "ports in the order of their numbers";
+
+    /* each probe is the master frame and the master-and-slave frame, with
+       every output off */
+    std::vector<std::string> frames;
+    ASSERT_TRUE(sim_frames(frames));
+    EXPECT_EQ(frames, (std::vector<std::string>{"C100", "C20000", "C100", "C20000"}));
+
+    /* the port found goes to the Übernehmen page */
+    EXPECT_EQ(control_text(id_apply_port), "COM7");
+    EXPECT_TRUE(checked(id_apply_slave));
+}
+
+TEST_F(check_window_test, extension_only_when_its_reply_arrives_whole)
+{
+    set_serial_ports({"COM5"});
+    ASSERT_TRUE(sim_fault("partial 1 0"));   /* one byte of every reply */
+    select_page(page_search);
+    click(id_search_start);
+    const std::string t = control_text(id_search_report);
+    EXPECT_NE(t.find("COM5: Interface antwortet. Kein Erweiterungs-Interface"), std::string::npos) << t;
+    EXPECT_FALSE(checked(id_apply_slave));
+}
+
+TEST_F(check_window_test, search_with_no_port_says_so)
+{
+    set_serial_ports({});
+    select_page(page_search);
+    click(id_search_start);
+    EXPECT_NE(control_text(id_search_report).find("An keinem Anschluss antwortet ein Interface"), std::string::npos);
+}
+
+TEST_F(check_window_test, live_view_shows_the_inputs_and_analog_values)
+{
+    ASSERT_TRUE(sim_inputs(0x05));
+    ASSERT_TRUE(sim_analog(0, 512));
+    ASSERT_TRUE(sim_analog(1, 1023));
+    connect_live();
+    ASSERT_TRUE(next_rounds());
+    EXPECT_TRUE(checked(id_live_lamp + 0));
+    EXPECT_FALSE(checked(id_live_lamp + 1));
+    EXPECT_TRUE(checked(id_live_lamp + 2));
+    EXPECT_FALSE(checked(id_live_lamp + 3));
+    EXPECT_EQ(control_text(id_live_analog_value + 0), "128");
+    EXPECT_EQ(control_text(id_live_analog_value + 1), "255");
+    EXPECT_EQ(SendMessageA(GetDlgItem(window, id_live_analog_bar + 1), PBM_GETPOS, 0, 0), 255);
+
+    /* a change on the box shows within two rounds */
+    ASSERT_TRUE(sim_inputs(0x82));
+    ASSERT_TRUE(next_rounds());
+    EXPECT_FALSE(checked(id_live_lamp + 0));
+    EXPECT_TRUE(checked(id_live_lamp + 1));
+    EXPECT_TRUE(checked(id_live_lamp + 7));
+    /* inputs 9-16 belong to an extension box that Slave=1 does not ask */
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, id_live_lamp + 8)));
+}
+
+TEST_F(check_window_test, motor_buttons_send_their_frames)
+{
+    connect_live();
+    ASSERT_TRUE(sim_clear());
+    click(id_live_motor + 3 * (2 - 1) + 2);   /* M2 rechts: bit 3 */
+    std::vector<std::string> frames;
+    ASSERT_TRUE(sim_frames(frames));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), "C108");
+    EXPECT_TRUE(checked(id_live_motor + 3 * (2 - 1) + 2));
+    EXPECT_FALSE(checked(id_live_motor + 3 * (2 - 1) + 1));
+
+    ASSERT_TRUE(sim_clear());
+    click(id_live_motor + 0);                 /* M1 links: bit 0 */
+    ASSERT_TRUE(sim_frames(frames));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), "C109");
+
+    ASSERT_TRUE(sim_clear());
+    click(id_live_motor + 3 * (2 - 1) + 1);   /* M2 aus */
+    ASSERT_TRUE(sim_frames(frames));
+    EXPECT_EQ(frames.front(), "C101");
+    EXPECT_EQ(sim_outputs(), 0x01);
+}
+
+TEST_F(check_window_test, every_way_out_switches_everything_off)
+{
+    struct way_out {
+        const char* what;
+        std::function<void(check_window_test&)> take;
+    };
+    const way_out ways[] = {
+        {"Escape on a button", [](check_window_test& t) {
+             PostMessageA(GetDlgItem(t.window, id_live_connect), WM_KEYDOWN, VK_ESCAPE, 0);
+             check_run_once(0);
+         }},
+        {"Alles aus", [](check_window_test& t) { t.click(id_live_all_off); }},
+        {"another page", [](check_window_test&) { select_page(page_settings); }},
+        {"Windows ends the session", [](check_window_test& t) { SendMessageA(t.window, WM_QUERYENDSESSION, 0, 0); }},
+        {"the window closes", [](check_window_test& t) { SendMessageA(t.window, WM_CLOSE, 0, 0); }},
+    };
+    for (const auto& way : ways) {
+        if (!IsWindow(window))
+            window = create_check_window(GetModuleHandleA(nullptr), page_settings, false);
+        connect_live();
+        click(id_live_motor + 3 * (3 - 1) + 0);   /* M3 links */
+        ASSERT_EQ(sim_outputs(), 0x10) << way.what;
+        ASSERT_TRUE(sim_clear());
+        way.take(*this);
+        std::vector<std::string> frames;
+        ASSERT_TRUE(sim_frames(frames));
+        ASSERT_FALSE(frames.empty()) << way.what;
+        EXPECT_EQ(frames.front(), "C100") << way.what;
+        EXPECT_EQ(sim_outputs(), 0) << way.what;
+        if (IsWindow(window))
+            EXPECT_TRUE(checked(id_live_motor + 3 * (3 - 1) + 1)) << way.what << ": M3 shows aus";
+        if (current_page() != page_live && IsWindow(window))
+            EXPECT_EQ(control_text(id_live_connect), "Verbinden") << way.what;
+        if (IsWindow(window))
+            select_page(page_settings);
+    }
+}
+
+TEST_F(check_window_test, apply_writes_the_ini_and_keeps_the_old_one_beside_it)
+{
+    const std::string old = "; Karvi im Raum 12\r\n[Port]\r\nName=COM1\r\n\r\n[Konfiguration]\r\nSlave=2 ; mit Erweiterung\r\n"
+                            "[Sonstiges]\r\nA=1\r\n";
+    write_ini(test_driver_directory, old);
+    select_page(page_apply);
+    EXPECT_NE(control_text(id_apply_report).find("C:\\karvi_test\\comZendro.INI"), std::string::npos);
+    SetWindowTextA(GetDlgItem(window, id_apply_port), "com5");
+    SendMessageA(GetDlgItem(window, id_apply_slave), BM_SETCHECK, BST_CHECKED, 0);
+    click(id_apply_write);
+    const std::string report = control_text(id_apply_report);
+    EXPECT_NE(report.find("Geschrieben: C:\\karvi_test\\comZendro.INI"), std::string::npos) << report;
+    EXPECT_NE(report.find("Der Treiber öffnet jetzt COM5, mit Erweiterungs-Interface"), std::string::npos) << report;
+    EXPECT_EQ(read_file(driver_folder + "\\comZendro.INI"),
+              "; Karvi im Raum 12\r\n[Port]\r\nName=COM5\r\n\r\n[Konfiguration]\r\n; mit Erweiterung\r\nSlave=2\r\n"
+              "[Sonstiges]\r\nA=1\r\n");
+    EXPECT_EQ(read_file(driver_folder + "\\comZendro.INI.bak"), old);
+
+    /* no port name, no write */
+    SetWindowTextA(GetDlgItem(window, id_apply_port), "USB");
+    click(id_apply_write);
+    EXPECT_NE(control_text(id_apply_report).find("Nicht geschrieben: „USB“ ist kein COM-Anschluss"), std::string::npos);
+}
+
+TEST_F(check_window_test, apply_in_a_folder_without_write_rights_says_what_is_needed)
+{
+    /* The tests run with every right there is, so a folder under
+       Programme cannot be had here: a directory where the file should be
+       is refused by Windows with the same error. */
+    remove_ini(test_driver_directory);
+    const std::string ini = driver_folder + "\\comZendro.INI";
+    ASSERT_TRUE(CreateDirectoryA(ini.c_str(), nullptr));
+    select_page(page_apply);
+    SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
+    click(id_apply_write);
+    RemoveDirectoryA(ini.c_str());
+    EXPECT_NE(control_text(id_apply_report).find("Nicht geschrieben: C:\\karvi_test\\comZendro.INI\r\nDafür braucht es "
+                                                 "Administratorrechte"),
+              std::string::npos)
+        << control_text(id_apply_report);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, id_apply_elevate)));
+}
+
+TEST_F(check_window_test, virtual_store_copy_is_named)
+{
+    char local[MAX_PATH];
+    ASSERT_GT(GetEnvironmentVariableA("LOCALAPPDATA", local, MAX_PATH), 0u);
+    const std::string store = std::string(local) + "\\VirtualStore\\karvi_test";
+    CreateDirectoryA((std::string(local) + "\\VirtualStore").c_str(), nullptr);
+    CreateDirectoryA(store.c_str(), nullptr);
+    write_ini(store.c_str(), "[Port]\r\nName=COM2\r\n");
+    const std::string t = settings_text();
+    remove_ini(store.c_str());
+    RemoveDirectoryA(store.c_str());
+    EXPECT_NE(t.find("eine Kopie von comZendro.INI im VirtualStore"), std::string::npos) << t;
+    EXPECT_NE(t.find("Karvi liest diese Kopie, nicht C:\\karvi_test\\comZendro.INI"), std::string::npos) << t;
+}
+
+TEST_F(check_window_test, settings_page_warns_of_each_pitfall)
+{
+    struct pitfall {
+        const char* what;
+        std::function<void()> arrange;
+        const char* expected;
+    };
+    const std::string dir = test_driver_directory;
+    const pitfall cases[] = {
+        {"comment behind Slave", [] { use_port("COM5", "2 ; mit Erweiterung"); },
+         "Hinter „Slave“ steht ein Kommentar: „2 ; mit Erweiterung“"},
+        {"quotes", [&] { set_driver_directory(("\"" + dir + "\"").c_str()); }, "enthält Anführungszeichen"},
+        {"trailing blank", [&] { set_driver_directory((dir + " ").c_str()); }, "endet mit einem Leerzeichen"},
+        {"unexpanded variable", [] {
+             const char value[] = "%SystemDrive%\\karvi_test";
+             set_driver_value(REG_EXPAND_SZ, value, sizeof value);
+         }, "Der Treiber setzt für %…% nichts ein"},
+        {"key missing", [] { delete_driver_key(); }, "Der Treiber sucht comZendro.INI deshalb im Windows-Ordner"},
+        {"value of another type", [] {
+             const DWORD number = 5;
+             set_driver_value(REG_DWORD, &number, sizeof number);
+         }, "Der Treiber meldet: „Ungültiger Datentyp für 'LOGOTreiber'“"},
+        {"name the driver cuts", [] { use_port("COM4:"); }, "Der Treiber kürzt „Name=COM4:“ und öffnet COM4"},
+        {"name that is no port", [] { use_port("USB1"); }, "„USB1“ ist kein COM-Anschluss"},
+        {"INI missing", [] { use_port("COM5"); remove_ini(test_driver_directory); },
+         "Die Datei C:\\karvi_test\\comZendro.INI gibt es nicht"},
+    };
+    for (const auto& c : cases) {
+        use_port("COM5");
+        c.arrange();
+        const std::string t = settings_text();
+        EXPECT_NE(t.find(c.expected), std::string::npos) << c.what << ":\n" << t;
+    }
+    use_port("COM5", "2");
+    const std::string t = settings_text();
+    EXPECT_NE(t.find("LOGOTreiber: „C:\\karvi_test“ (REG_SZ)"), std::string::npos) << t;
+    EXPECT_NE(t.find("Der Treiber öffnet COM5, mit Erweiterungs-Interface."), std::string::npos) << t;
+    EXPECT_NE(t.find("keine: so findet der Treiber seine Einstellungen"), std::string::npos) << t;
+}
+
+TEST_F(check_window_test, usb_page_finds_the_hosts_copy_and_flags_the_others)
+{
+    /* a host program folder with the practice box's library in it */
+    const std::string host = "C:\\karvi_host_test";
+    CreateDirectoryA(host.c_str(), nullptr);
+    write_ini(host.c_str(), "");   /* any file will do as the host's program */
+    MoveFileExA((host + "\\comZendro.INI").c_str(), (host + "\\Karvi.exe").c_str(), MOVEFILE_REPLACE_EXISTING);
+    CopyFileA((own_folder_path() + "\\uebungsbox_fixture.dll").c_str(), (host + "\\Zendro40.DLL").c_str(), FALSE);
+    HKEY key;
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KARVI\\Interface-Pruefung", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                    nullptr);
+    const std::string program = host + "\\Karvi.exe";
+    RegSetValueExA(key, "KarviProgramm", 0, REG_SZ, reinterpret_cast<const BYTE*>(program.c_str()),
+                   static_cast<DWORD>(program.size() + 1));
+    RegCloseKey(key);
+
+    select_page(page_usb);
+    click(id_usb_check);
+    const std::string t = control_text(id_usb_report);
+    DeleteFileA((host + "\\Zendro40.DLL").c_str());
+    DeleteFileA(program.c_str());
+    RemoveDirectoryA(host.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\KARVI\\Interface-Pruefung");
+
+    EXPECT_NE(t.find("Karvi-Programm: C:\\karvi_host_test\\Karvi.exe"), std::string::npos) << t;
+    EXPECT_NE(t.find("1. Programmordner von Karvi: C:\\karvi_host_test\r\n   da, eine 32-Bit-DLL: Karvi kann sie "
+                     "laden; das ist die Übungsbox\r\n   Diese Kopie lädt Karvi."),
+              std::string::npos) << t;
+    /* the simulated Zendro40.DLL beside this test program is one only the
+       check program would find */
+    EXPECT_NE(t.find("Achtung: Ordner dieses Prüfprogramms"), std::string::npos) << t;
+    EXPECT_NE(t.find("Diese Kopie fände nur das Prüfprogramm"), std::string::npos) << t;
+    EXPECT_NE(t.find("Karvi findet Zendro40.DLL."), std::string::npos) << t;
+}
+
+TEST_F(check_window_test, install_copies_both_drivers_and_keeps_the_ini)
+{
+    for (const char* dll : {"comZendro.dll", "usbZendro40.dll"})
+        DeleteFileA((driver_folder + "\\" + dll).c_str());
+    write_ini(test_driver_directory, "[Port]\r\nName=COM5 ; vom Hausmeister\r\n");
+    select_page(page_install);
+    click(id_install_start);
+    const std::string t = control_text(id_install_report);
+    EXPECT_TRUE(exists(driver_folder + "\\comZendro.dll"));
+    EXPECT_TRUE(exists(driver_folder + "\\usbZendro40.dll"));
+    EXPECT_NE(t.find("comZendro.INI ist schon da und bleibt, wie sie ist."), std::string::npos) << t;
+    EXPECT_EQ(read_file(driver_folder + "\\comZendro.INI"), "[Port]\r\nName=COM5 ; vom Hausmeister\r\n");
+}
+
+TEST_F(check_window_test, install_offers_an_ini_for_the_port_found)
+{
+    remove_ini(test_driver_directory);
+    set_serial_ports({"COM5"});
+    select_page(page_search);
+    click(id_search_start);
+    select_page(page_install);
+    click(id_install_start);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, id_install_ini)));
+    EXPECT_EQ(control_text(id_install_ini), "comZendro.INI für COM5 anlegen");
+    click(id_install_ini);
+    EXPECT_EQ(read_file(driver_folder + "\\comZendro.INI"), "[Port]\r\nName=COM5\r\n\r\n[Konfiguration]\r\nSlave=2\r\n");
+}
+
+}
