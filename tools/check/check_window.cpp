@@ -149,7 +149,13 @@ void show_apply_page()
         t = "Der Treiber meldet „" + setup.failure_message + "“. Berichtigen Sie zuerst LOGOTreiber.\r\n";
     else
         t = "Geschrieben wird in: " + setup.ini_file + "\r\nDort liest der Treiber jetzt: Name „" +
-            setup.facts.name + "“, Slave „" + setup.facts.slave + "“.\r\n";
+            setup.facts.name + "“, Slave „" + setup.facts.slave + "“, also " + setup.facts.port +
+            (setup.facts.slave_mode == 2 ? " mit" : " ohne") + " Erweiterungs-Interface.\r\n";
+    /* until a search has found the box, the fields show what the driver reads */
+    if (state.found_port.empty() && setup.outcome == lookup_ok) {
+        set(id_apply_port, setup.facts.port);
+        SendMessageW(item(id_apply_slave), BM_SETCHECK, setup.facts.slave_mode == 2 ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
     t += rights_notes(setup);
     set(id_apply_report, t);
 }
@@ -251,7 +257,7 @@ void live_start()
     const bool ok = live_connect(dll, inputs, message);
     std::string t = (ok ? "Verbunden: " : "") + dll + note;
     if (!message.empty())
-        t += "\r\nDer Treiber meldet: " + message;
+        t += "\r\nDer Treiber meldet: „" + message + "“";
     set(id_live_status, t);
     if (ok)
         set(id_live_connect, "Trennen");
@@ -366,35 +372,36 @@ void make_pages()
     EnableWindow(item(id_apply_elevate), FALSE);
     add_report(page_apply, top + 68, id_apply_report);
 
-    add(page_live, L"BUTTON", "Serielles Interface (comZendro.dll)", WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 12,
+    add(page_live, L"BUTTON", "Serielles Interface (comZendro.dll)", WS_GROUP | WS_TABSTOP | BS_RADIOBUTTON, 12,
         top, 280, 22, id_live_serial);
-    add(page_live, L"BUTTON", "USB-Interface (usbZendro40.dll)", BS_AUTORADIOBUTTON, 300, top, 280, 22, id_live_usb);
-    SendMessageW(item(id_live_serial), BM_SETCHECK, BST_CHECKED, 0);
-    add_button(page_live, "Verbinden", 12, top + 26, 130, id_live_connect);
+    add(page_live, L"BUTTON", "USB-Interface (usbZendro40.dll)", BS_RADIOBUTTON, 300, top, 280, 22, id_live_usb);
+    CheckRadioButton(state.main, id_live_serial, id_live_usb, id_live_serial);
+    /* WS_GROUP ends the group of the two driver buttons */
+    add(page_live, L"BUTTON", "Verbinden", WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, 12, top + 26, 130, 26, id_live_connect);
     add_button(page_live, "Alles aus (Esc)", 152, top + 26, 130, id_live_all_off);
-    add(page_live, L"STATIC", "Nicht verbunden.", SS_LEFT, 12, top + 58, width - 32, 36, id_live_status);
-    add(page_live, L"BUTTON", "Eingänge", BS_GROUPBOX, 12, top + 96, width - 32, 68, -1);
+    add(page_live, L"STATIC", "Nicht verbunden.", SS_LEFT, 12, top + 58, width - 32, 48, id_live_status);
+    add(page_live, L"BUTTON", "Eingänge", BS_GROUPBOX, 12, top + 110, width - 32, 68, -1);
     for (int i = 0; i < 16; ++i)
-        add(page_live, L"BUTTON", std::to_string(i + 1), BS_CHECKBOX, 24 + (i % 8) * 78, top + 114 + (i / 8) * 22, 70,
+        add(page_live, L"BUTTON", std::to_string(i + 1), BS_CHECKBOX, 24 + (i % 8) * 78, top + 128 + (i / 8) * 22, 70,
             20, id_live_lamp + i);
-    add(page_live, L"BUTTON", "Analogeingänge", BS_GROUPBOX, 12, top + 168, width - 32, 68, -1);
+    add(page_live, L"BUTTON", "Analogeingänge", BS_GROUPBOX, 12, top + 182, width - 32, 68, -1);
     for (int c = 0; c < 2; ++c) {
-        const int y = top + 186 + c * 24;
+        const int y = top + 200 + c * 24;
         add(page_live, L"STATIC", c == 0 ? "Analog 1" : "Analog 2", SS_LEFT, 24, y + 2, 70, 20, -1);
         HWND bar = add(page_live, PROGRESS_CLASSW, "", 0, 100, y, 420, 20, id_live_analog_bar + c);
         SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 255));
         add(page_live, L"STATIC", "", SS_LEFT, 532, y + 2, 120, 20, id_live_analog_value + c);
     }
-    add(page_live, L"BUTTON", "Motoren", BS_GROUPBOX, 12, top + 240, width - 32, 176, -1);
+    add(page_live, L"BUTTON", "Motoren", BS_GROUPBOX, 12, top + 254, width - 32, 176, -1);
     static const char* const directions[3] = {"links", "aus", "rechts"};
     for (int m = 1; m <= 8; ++m) {
-        const int x = 24 + ((m - 1) / 4) * 322, y = top + 260 + ((m - 1) % 4) * 38;
+        const int x = 24 + ((m - 1) / 4) * 322, y = top + 274 + ((m - 1) % 4) * 38;
         add(page_live, L"STATIC", "M" + std::to_string(m), SS_LEFT, x, y + 4, 36, 20, -1);
         for (int i = 0; i < 3; ++i)
             add(page_live, L"BUTTON", directions[i], (i == 0 ? WS_GROUP : 0) | BS_AUTORADIOBUTTON, x + 40 + i * 84, y,
                 80, 26, id_live_motor + 3 * (m - 1) + i);
     }
-    add(page_live, L"STATIC", "", SS_LEFT, 12, top + 424, width - 32, 22, id_live_rate);
+    add(page_live, L"STATIC", "", SS_LEFT, 12, top + 438, width - 32, 22, id_live_rate);
     show_all_off();
 
     add_button(page_usb, "Prüfen", 12, top, 130, id_usb_check);
@@ -442,6 +449,12 @@ void on_command(int id)
                     id_apply_report);
         break;
     case id_apply_elevate: restart_elevated(page_apply); break;
+    case id_live_serial:
+    case id_live_usb:
+        /* the driver is chosen before connecting */
+        if (!live_connected())
+            CheckRadioButton(state.main, id_live_serial, id_live_usb, id);
+        break;
     case id_live_connect: live_connected() ? live_stop() : live_start(); break;
     case id_live_all_off: live_off(); break;
     case id_usb_check: run_usb_check(); break;
@@ -526,8 +539,10 @@ HWND create_check_window(HINSTANCE instance, check_page start_page, bool run_act
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     state.font = CreateFontIndirectW(&metrics.lfMessageFont);
 
+    /* a strip of tabs only: the pages lie on the window's own background,
+       as dialog controls expect */
     state.tab = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 4, 4, width - 8,
-                                height - 8, state.main, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_tab)), instance,
+                                26, state.main, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_tab)), instance,
                                 nullptr);
     SendMessageW(state.tab, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), TRUE);
     for (int p = 0; p < page_count; ++p) {

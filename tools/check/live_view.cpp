@@ -33,10 +33,20 @@ bool live_connect(const std::string& dll_path, int input_count, std::string& mes
         driver.vorbereitung();
         message.clear();
         for (const auto& m : catcher.messages) {
-            std::string text = m.text;
-            for (auto& c : text)
-                if (c == '\r' || c == '\n')
-                    c = ' ';
+            /* its lines, one after the other */
+            std::string text;
+            size_t start = 0;
+            while (start <= m.text.size()) {
+                size_t end = m.text.find("\r\n", start);
+                if (end == std::string::npos)
+                    end = m.text.size();
+                std::string line = m.text.substr(start, end - start);
+                while (!line.empty() && line.back() == ' ')
+                    line.pop_back();
+                if (!line.empty())
+                    text += (text.empty() ? "" : " / ") + line;
+                start = end + 2;
+            }
             message += (message.empty() ? "" : " / ") + text;
         }
     }

@@ -183,6 +183,11 @@ TEST_F(check_window_test, live_view_shows_the_inputs_and_analog_values)
     ASSERT_TRUE(sim_analog(0, 512));
     ASSERT_TRUE(sim_analog(1, 1023));
     connect_live();
+    EXPECT_TRUE(checked(id_live_serial));
+    EXPECT_NE(control_text(id_live_status).find("Verbunden: C:\\karvi_test\\comZendro.dll\r\nDer Treiber meldet: „Treiber "
+                                                "für das serielle Morvane Interface erfolgreich geladen / comZendro.DLL v1.3"),
+              std::string::npos)
+        << control_text(id_live_status);
     ASSERT_TRUE(next_rounds());
     EXPECT_TRUE(checked(id_live_lamp + 0));
     EXPECT_FALSE(checked(id_live_lamp + 1));

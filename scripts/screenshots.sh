@@ -1,0 +1,105 @@
+#!/bin/bash
+# Screenshots of the check program (interface_pruefung.exe), one PNG per
+# page, for docs/images/: the program runs under Wine's X11 driver on a
+# virtual X server, in a Wine prefix of its own set up like a school PC
+# (LOGOTreiber, the drivers and comZendro.INI in C:\Karvi\Treiber, the
+# host's program folder with Zendro40.DLL), with the box simulator behind
+# COM5 (its control on COM6) and COM8 a device that is no serial port.
+#
+#   scripts/screenshots.sh [OUTPUT_DIR]     default: docs/images
+#
+# Needs (scripts/setup.sh installs them): xvfb, xauth, imagemagick,
+# x11-utils, wine, and the built trees (scripts/build.sh).
+#
+# To add a picture, add a line to the list of shots at the end:
+#   shot NAME PAGE [SECONDS]
+# takes docs/images/NAME.png of the program started with /seite:PAGE (which
+# runs the page's action once), after SECONDS (default 3) of its running.
+set -eu
+cd "$(dirname "$0")/.."
+root=$PWD
+out=${1:-$root/docs/images}
+win=$root/build/win
+sim=$root/build/native/sim/box/box_sim
+for f in "$win/tools/check/interface_pruefung.exe" "$win/serial/comZendro.dll" "$win/usb/usbZendro40.dll" \
+         "$win/zendro40_sim/Zendro40.DLL" "$sim"; do
+    [ -e "$f" ] || { echo "screenshots.sh: $f is missing; run scripts/build.sh first" >&2; exit 1; }
+done
+mkdir -p "$out"
+
+if [ -z "${SCREENSHOTS_IN_X:-}" ]; then
+    # everything below runs inside one virtual X server
+    SCREENSHOTS_IN_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$out"
+fi
+
+work=$root/build/screenshots
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+log=$work/wine.log
+sim_pid=
+cleanup() {
+    wineserver -k >>"$log" 2>&1 || true
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+mkdir -p "$work"
+if [ ! -f "$WINEPREFIX/.prepared" ]; then
+    rm -rf "$WINEPREFIX"
+    wineboot -i >>"$log" 2>&1
+    touch "$WINEPREFIX/.prepared"
+fi
+wineserver -p >>"$log" 2>&1 </dev/null
+
+# the school PC: drivers, INI and the check program in the driver
+# directory; the host's folder with the vendor library
+c=$WINEPREFIX/drive_c
+mkdir -p "$c/Karvi/Treiber" "$c/Program Files/Karvi"
+cp "$win/serial/comZendro.dll" "$win/usb/usbZendro40.dll" "$win/tools/check/interface_pruefung.exe" "$c/Karvi/Treiber/"
+printf '; Karvi im Computerraum\r\n[Port]\r\nName=COM5\r\n\r\n[Konfiguration]\r\nSlave=2 ; mit Erweiterung\r\n' \
+    >"$c/Karvi/Treiber/comZendro.INI"
+cp "$win/zendro40_sim/Zendro40.DLL" "$c/Program Files/Karvi/"
+cp "$win/tools/check/interface_pruefung.exe" "$c/Program Files/Karvi/Karvi.exe"   # stands in for the host's program
+wine reg add 'HKCU\Software\KARVI\Allgemein' /v LOGOTreiber /d 'C:\Karvi\Treiber' /f >>"$log" 2>&1
+wine reg add 'HKCU\Software\KARVI\Interface-Pruefung' /v KarviProgramm /d 'C:\Program Files\Karvi\Karvi.exe' /f >>"$log" 2>&1
+# the ports Windows lists, besides Wine's own COM1; the key lives only as
+# long as the Wine server, so each shot sets it again
+list_ports() {
+    for n in 5 8 9; do
+        wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\Serial$n" /d "COM$n" /f >>"$log" 2>&1
+    done
+}
+ln -sfn /dev/null "$WINEPREFIX/dosdevices/com8"
+rm -f "$WINEPREFIX/dosdevices/com9"
+
+# the box: master and extension, inputs 1, 3 and 9 closed, both analog inputs set
+"$sim" --line "$WINEPREFIX/dosdevices/com5" --control "$WINEPREFIX/dosdevices/com6" --slave \
+    --inputs 0105 --analog0 700 --analog1 300 >"$work/sim.out" 2>&1 </dev/null &
+sim_pid=$!
+for _ in $(seq 200); do grep -q ready "$work/sim.out" 2>/dev/null && break; sleep 0.05; done
+grep -q ready "$work/sim.out" || { echo "screenshots.sh: the box simulator did not start" >&2; cat "$work/sim.out" >&2; exit 1; }
+
+# one page: start the program on it in a virtual desktop (Wine draws the
+# window's frame and title itself, as there is no window manager), wait
+# for its window, let it work, grab the desktop, end the program
+shot() {
+    local name=$1 page=$2 seconds=${3:-3}
+    list_ports
+    wine explorer /desktop=shot,700x620 'C:\Karvi\Treiber\interface_pruefung.exe' "/seite:$page" >>"$log" 2>&1 &
+    local pid=$!
+    for _ in $(seq 100); do
+        xwininfo -root -tree 2>/dev/null | grep -q '"shot' && break
+        sleep 0.1
+    done
+    sleep "$seconds"
+    import -window root -crop 700x620+0+0 +repage "$out/$name.png"
+    wineserver -k >>"$log" 2>&1 || true
+    wait "$pid" 2>/dev/null || true
+    wineserver -p >>"$log" 2>&1 </dev/null
+    echo "$out/$name.png"
+}
+
+shot check_einstellungen einstellungen
+shot check_suchen suchen
+shot check_uebernehmen uebernehmen
+shot check_live live 4
+shot check_usb usb
+shot check_installieren installieren
