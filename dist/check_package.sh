@@ -40,7 +40,9 @@ for program in $(find "$dir" -type f \( -iname '*.dll' -o -iname '*.exe' \)); do
     for dll in $("$objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr A-Z a-z); do
         case $dll in
         kernel32.dll | user32.dll | advapi32.dll | msvcrt.dll | zendro40.dll) ;;
-        gdi32.dll) ;;
+        # the check program's and the practice box's windows, the file
+        # dialog, the elevated restart and the version reading
+        gdi32.dll | comctl32.dll | comdlg32.dll | shell32.dll | version.dll) ;;
         *) echo "$(basename "$program") imports $dll, which a plain Windows does not have"; fail=1 ;;
         esac
     done

@@ -90,7 +90,7 @@ shot() {
         sleep 0.1
     done
     sleep "$seconds"
-    import -window root -crop 700x620+0+0 +repage "$out/$name.png"
+    import -window root -crop 700x620+0+0 +repage -strip "$out/$name.png"
     wineserver -k >>"$log" 2>&1 || true
     wait "$pid" 2>/dev/null || true
     wineserver -p >>"$log" 2>&1 </dev/null

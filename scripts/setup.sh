@@ -11,9 +11,10 @@ set -eu
 packages="cmake make g++ g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386
           googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev procps
           fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2"
-# the docs' pictures (scripts/screenshot_practice_box.sh): a virtual X
-# server and screen grabs
-packages="$packages xvfb x11-apps imagemagick"
+# the docs' pictures (scripts/screenshot_practice_box.sh, scripts/screenshots.sh):
+# a virtual X server (xvfb-run needs xauth), screen grabs, and xwininfo to
+# wait for a window
+packages="$packages xvfb xauth x11-apps imagemagick x11-utils"
 
 missing=
 for p in $packages; do
