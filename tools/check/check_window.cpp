@@ -18,6 +18,7 @@
 #include "ini_file.h"
 #include "install.h"
 #include "live_view.h"
+#include "port_name.h"
 #include "port_search.h"
 #include "settings_explain.h"
 #include "text_1252.h"
@@ -122,6 +123,14 @@ void run_search()
 
 /* ---- Übernehmen ---- */
 
+/* the port the driver opens for this Name */
+std::string driver_port(const std::string& setting)
+{
+    char name[port_name_size], device[port_device_size];
+    choose_port(setting.c_str(), name, device);
+    return name;
+}
+
 bool directory_is_broken(const settings_facts& f)
 {
     const std::string& d = f.directory;
@@ -175,6 +184,9 @@ void write_apply(const std::string& port_text, bool extension, int report_id)
         t = "Nicht geschrieben: LOGOTreiber nennt keinen brauchbaren Ordner (siehe Seite „Einstellungen“).\r\n";
     } else if (!looks_like_com_port(port)) {
         t = "Nicht geschrieben: „" + port + "“ ist kein COM-Anschluss (etwa COM3).\r\n";
+    } else if (driver_port(port) != port) {
+        t = "Nicht geschrieben: aus „" + port + "“ macht der Treiber " + driver_port(port) +
+            ". Geben Sie dem Anschluss im Gerätemanager eine Nummer, die der Treiber ganz liest.\r\n";
     } else {
         const ini_write_result r = write_ini_settings(setup.ini_file, port, extension ? "2" : "1");
         t = ini_write_text(setup.ini_file, r);
@@ -253,6 +265,10 @@ void live_start()
     for (int m = 5; m <= 8; ++m)
         for (int i = 0; i < 3; ++i)
             EnableWindow(item(id_live_motor + 3 * (m - 1) + i), usb || setup.facts.slave_mode == 2);
+    /* the serial driver scales its readings to 0-255, the USB driver hands
+       on the vendor library's 0-1023 */
+    for (int c = 0; c < 2; ++c)
+        SendMessageW(item(id_live_analog_bar + c), PBM_SETRANGE, 0, MAKELPARAM(0, usb ? 1023 : 255));
     std::string message;
     const bool ok = live_connect(dll, inputs, message);
     std::string t = (ok ? "Verbunden: " : "") + dll + note;

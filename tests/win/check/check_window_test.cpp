@@ -42,24 +42,52 @@ std::string read_file(const std::string& path)
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void set_serial_ports(const std::vector<std::string>& ports)
+/* the list as Wine made it, to put back: the prefix is shared with the
+   other test programs */
+std::vector<std::pair<std::string, std::string>> saved_serial_ports()
+{
+    std::vector<std::pair<std::string, std::string>> saved;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return saved;
+    for (DWORD i = 0;; ++i) {
+        char name[256], data[256];
+        DWORD name_size = sizeof name, data_size = sizeof data - 1, type = 0;
+        if (RegEnumValueA(key, i, name, &name_size, nullptr, &type, reinterpret_cast<BYTE*>(data), &data_size) !=
+            ERROR_SUCCESS)
+            break;
+        data[data_size] = '\0';
+        saved.emplace_back(name, data);
+    }
+    RegCloseKey(key);
+    return saved;
+}
+
+void write_serial_ports(const std::vector<std::pair<std::string, std::string>>& ports)
 {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM");
     HKEY key;
     RegCreateKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr, REG_OPTION_VOLATILE,
                     KEY_WRITE, nullptr, &key, nullptr);
-    for (const auto& p : ports) {
-        const std::string device = "\\Device\\Serial" + p.substr(3);
-        RegSetValueExA(key, device.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(p.c_str()),
-                       static_cast<DWORD>(p.size() + 1));
-    }
+    for (const auto& p : ports)
+        RegSetValueExA(key, p.first.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(p.second.c_str()),
+                       static_cast<DWORD>(p.second.size() + 1));
     RegCloseKey(key);
+}
+
+void set_serial_ports(const std::vector<std::string>& ports)
+{
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const auto& p : ports)
+        values.emplace_back("\\Device\\Serial" + p.substr(3), p);
+    write_serial_ports(values);
 }
 
 class check_window_test : public testing::Test {
 public:
     HWND window = nullptr;
     std::string driver_folder = test_driver_directory;
+    std::vector<std::pair<std::string, std::string>> wine_ports = saved_serial_ports();
 
     void SetUp() override
     {
@@ -82,6 +110,12 @@ public:
         while (check_run_once(0)) {
         }
         sim_fault("none");
+        /* leave the shared prefix as it was */
+        write_serial_ports(wine_ports);
+        for (const char* file : {"comZendro.dll", "usbZendro40.dll", "comZendro.INI", "comZendro.INI.bak"})
+            DeleteFileA((driver_folder + "\\" + file).c_str());
+        RemoveDirectoryA(driver_folder.c_str());
+        delete_driver_value();
     }
 
     void click(int id) { SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
@@ -207,6 +241,34 @@ TEST_F(check_window_test, live_view_shows_the_inputs_and_analog_values)
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, id_live_lamp + 8)));
 }
 
+TEST_F(check_window_test, live_view_through_the_usb_driver)
+{
+    /* our simulated Zendro40.DLL lies beside this program, where Windows
+       finds it for a driver loaded from elsewhere; it reads its inputs from
+       zendro40_sim.ini beside it */
+    const std::string state = own_folder_path() + "\\zendro40_sim.ini";
+    WritePrivateProfileStringA("inputs", "2", "1", state.c_str());
+    WritePrivateProfileStringA("analog", "1", "1020", state.c_str());
+    select_page(page_live);
+    click(id_live_usb);
+    click(id_live_connect);
+    EXPECT_NE(control_text(id_live_status).find("Verbunden: C:\\karvi_test\\usbZendro40.dll"), std::string::npos)
+        << control_text(id_live_status);
+    ASSERT_TRUE(next_rounds());
+    EXPECT_FALSE(checked(id_live_lamp + 0));
+    EXPECT_TRUE(checked(id_live_lamp + 1));
+    EXPECT_EQ(control_text(id_live_analog_value + 1), "1020");
+    EXPECT_EQ(SendMessageA(GetDlgItem(window, id_live_analog_bar + 1), PBM_GETRANGE, FALSE, 0), 1023);
+    click(id_live_motor + 3 * (6 - 1) + 2);   /* M6 rechts */
+    char outputs[16];
+    GetPrivateProfileStringA("outputs", "6", "", outputs, sizeof outputs, state.c_str());
+    EXPECT_STREQ(outputs, "2");
+    select_page(page_settings);
+    GetPrivateProfileStringA("outputs", "6", "", outputs, sizeof outputs, state.c_str());
+    EXPECT_STREQ(outputs, "0");
+    DeleteFileA(state.c_str());
+}
+
 TEST_F(check_window_test, motor_buttons_send_their_frames)
 {
     connect_live();
@@ -245,7 +307,10 @@ TEST_F(check_window_test, every_way_out_switches_everything_off)
          }},
         {"Alles aus", [](check_window_test& t) { t.click(id_live_all_off); }},
         {"another page", [](check_window_test&) { select_page(page_settings); }},
-        {"Windows ends the session", [](check_window_test& t) { SendMessageA(t.window, WM_QUERYENDSESSION, 0, 0); }},
+        {"Windows asks to end the session", [](check_window_test& t) {
+             EXPECT_TRUE(SendMessageA(t.window, WM_QUERYENDSESSION, 0, 0));
+         }},
+        {"Windows ends the session", [](check_window_test& t) { SendMessageA(t.window, WM_ENDSESSION, TRUE, 0); }},
         {"the window closes", [](check_window_test& t) { SendMessageA(t.window, WM_CLOSE, 0, 0); }},
     };
     for (const auto& way : ways) {
