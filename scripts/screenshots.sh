@@ -1,10 +1,12 @@
 #!/bin/bash
 # Screenshots of the check program (interface_pruefung.exe), one PNG per
 # page, for docs/images/: the program runs under Wine's X11 driver on a
-# virtual X server, in a Wine prefix of its own set up like a school PC
-# (LOGOTreiber, the drivers and comZendro.INI in C:\Karvi\Treiber, the
-# host's program folder with Zendro40.DLL), with the box simulator behind
-# COM5 (its control on COM6) and COM8 a device that is no serial port.
+# virtual X server, in a Wine prefix of its own (build/screenshots/check/)
+# set up like a school PC (LOGOTreiber, the drivers and comZendro.INI in
+# C:\Karvi\Treiber, the host's program folder with Zendro40.DLL), with
+# the box simulator behind COM5 (its control on COM6) and COM8 a device
+# that is no serial port. The practice box has its own script,
+# scripts/screenshot_practice_box.sh.
 #
 #   scripts/screenshots.sh [OUTPUT_DIR]     default: docs/images
 #
@@ -22,7 +24,7 @@ out=${1:-$root/docs/images}
 win=$root/build/win
 sim=$root/build/native/sim/box/box_sim
 for f in "$win/tools/check/interface_pruefung.exe" "$win/serial/comZendro.dll" "$win/usb/usbZendro40.dll" \
-         "$win/zendro40_sim/Zendro40.DLL" "$sim"; do
+         "$win/zendro40_sim/Zendro40.DLL" "$win/practice_box/Zendro40.DLL" "$sim"; do
     [ -e "$f" ] || { echo "screenshots.sh: $f is missing; run scripts/build.sh first" >&2; exit 1; }
 done
 mkdir -p "$out"
@@ -32,7 +34,7 @@ if [ -z "${SCREENSHOTS_IN_X:-}" ]; then
     SCREENSHOTS_IN_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$out"
 fi
 
-work=$root/build/screenshots
+work=$root/build/screenshots/check
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 log=$work/wine.log
 sim_pid=
@@ -41,13 +43,16 @@ cleanup() {
     [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
+trap 'echo "screenshots.sh: failed at line $LINENO; see $log" >&2' ERR
 mkdir -p "$work"
 if [ ! -f "$WINEPREFIX/.prepared" ]; then
     rm -rf "$WINEPREFIX"
     wineboot -i >>"$log" 2>&1
+    wineserver -w >>"$log" 2>&1 || true
     touch "$WINEPREFIX/.prepared"
 fi
-wineserver -p >>"$log" 2>&1 </dev/null
+# one server for all the shots; a second -p finds the first and fails harmlessly
+wineserver -p >>"$log" 2>&1 </dev/null || true
 
 # the school PC: drivers, INI and the check program in the driver
 # directory; the host's folder with the vendor library
@@ -56,7 +61,10 @@ mkdir -p "$c/Karvi/Treiber" "$c/Program Files/Karvi"
 cp "$win/serial/comZendro.dll" "$win/usb/usbZendro40.dll" "$win/tools/check/interface_pruefung.exe" "$c/Karvi/Treiber/"
 printf '; Karvi im Computerraum\r\n[Port]\r\nName=COM5\r\n\r\n[Konfiguration]\r\nSlave=2 ; mit Erweiterung\r\n' \
     >"$c/Karvi/Treiber/comZendro.INI"
-cp "$win/zendro40_sim/Zendro40.DLL" "$c/Program Files/Karvi/"
+# the practice box as the host's Zendro40.DLL, and a stray copy in the
+# driver directory, where the host does not look
+cp "$win/practice_box/Zendro40.DLL" "$c/Program Files/Karvi/"
+cp "$win/zendro40_sim/Zendro40.DLL" "$c/Karvi/Treiber/"
 cp "$win/tools/check/interface_pruefung.exe" "$c/Program Files/Karvi/Karvi.exe"   # stands in for the host's program
 wine reg add 'HKCU\Software\KARVI\Allgemein' /v LOGOTreiber /d 'C:\Karvi\Treiber' /f >>"$log" 2>&1
 wine reg add 'HKCU\Software\KARVI\Interface-Pruefung' /v KarviProgramm /d 'C:\Program Files\Karvi\Karvi.exe' /f >>"$log" 2>&1
@@ -93,7 +101,7 @@ shot() {
     import -window root -crop 700x620+0+0 +repage -strip "$out/$name.png"
     wineserver -k >>"$log" 2>&1 || true
     wait "$pid" 2>/dev/null || true
-    wineserver -p >>"$log" 2>&1 </dev/null
+    wineserver -p >>"$log" 2>&1 </dev/null || true
     echo "$out/$name.png"
 }
 

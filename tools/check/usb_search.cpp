@@ -68,11 +68,13 @@ std::string internal_name(const std::string& path)
     return std::string(value);
 }
 
-/* one line about the copy in folder, if there is one */
-std::string describe_copy(const std::string& folder, bool* found)
+/* one line about the copy in folder, if there is one; for_host: whether
+   the host would load it, as far as its file goes */
+std::string describe_copy(const std::string& folder, bool for_host, bool* found, bool* practice)
 {
     const std::string path = folder + "\\" + vendor_file;
     *found = false;
+    *practice = false;
     HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return "nicht da";
@@ -83,14 +85,16 @@ std::string describe_copy(const std::string& folder, bool* found)
     CloseHandle(f);
     std::string t;
     switch (pe_kind_of(head, n)) {
-    case pe_dll_i386: t = "da, eine 32-Bit-DLL: Karvi kann sie laden"; break;
+    case pe_dll_i386: t = for_host ? "da, eine 32-Bit-DLL: Karvi kann sie laden" : "da, eine 32-Bit-DLL"; break;
     case pe_dll_64bit: t = "da, aber eine 64-Bit-DLL: Karvi (32 Bit) kann sie nicht laden"; break;
     case pe_dll_other: t = "da, aber eine DLL für einen anderen Prozessor"; break;
     case pe_not_a_dll: t = "da, aber keine DLL"; break;
     case pe_not_a_program: t = "da, aber keine Programmdatei (beschädigt?)"; break;
     }
-    if (internal_name(path) == "Uebungsbox")
-        t += "; das ist die Übungsbox";
+    if (internal_name(path) == "Uebungsbox") {
+        *practice = true;
+        t += "; das ist die Übungsbox, kein USB-Interface";
+    }
     return t;
 }
 
@@ -141,7 +145,7 @@ std::string usb_report(const std::string& host_program, const std::string& drive
     std::string t = "Wo Karvi die Bibliothek Zendro40.DLL des USB-Interfaces findet";
     t += wow64 ? " (64-Bit-Windows: Karvi ist ein 32-Bit-Programm):\r\n\r\n" : ":\r\n\r\n";
 
-    struct place { std::string folder, label; };
+    struct place { std::string folder, label, why_not_the_host = std::string(); };
     std::vector<place> host_places;
     const std::string host_folder = folder_of(host_program);
     if (!host_folder.empty())
@@ -159,14 +163,15 @@ std::string usb_report(const std::string& host_program, const std::string& drive
     host_places.push_back({std::string(windows) + "\\System", "alter Systemordner (System)"});
     host_places.push_back({windows, "Windows-Ordner"});
 
-    bool host_finds = false;
+    bool host_finds = false, host_practice = false;
     int n = 1;
     for (const auto& p : host_places) {
-        bool found = false;
-        const std::string line = describe_copy(p.folder, &found);
+        bool found = false, practice = false;
+        const std::string line = describe_copy(p.folder, true, &found, &practice);
         t += std::to_string(n++) + ". " + p.label + ": " + p.folder + "\r\n   " + line + "\r\n";
         if (found && !host_finds) {
             host_finds = true;
+            host_practice = practice;
             t += "   Diese Kopie lädt Karvi.\r\n";
         }
     }
@@ -181,21 +186,25 @@ std::string usb_report(const std::string& host_program, const std::string& drive
     for (const auto& p : host_places)
         own_is_host_place = own_is_host_place || same_folder(p.folder, own);
     if (!own_is_host_place)
-        other_places.push_back({own, "Ordner dieses Prüfprogramms"});
+        other_places.push_back(
+            {own, "Ordner dieses Prüfprogramms", "Diese Kopie fände nur das Prüfprogramm, Karvi sucht dort nicht"});
     if (!driver_directory.empty() && !same_folder(driver_directory, own) && !same_folder(driver_directory, host_folder))
-        other_places.push_back({driver_directory, "Treiberordner (LOGOTreiber)"});
+        other_places.push_back({driver_directory, "Treiberordner (LOGOTreiber)", "Karvi sucht dort nicht"});
     if (wow64)
-        other_places.push_back({std::string(windows) + "\\Sysnative", "System32 für 64-Bit-Programme"});
+        other_places.push_back({std::string(windows) + "\\Sysnative",
+                                "System32 für 64-Bit-Programme", "Diese Kopie finden nur 64-Bit-Programme, Karvi nicht"});
     t += "\r\n";
     for (const auto& p : other_places) {
-        bool found = false;
-        const std::string line = describe_copy(p.folder, &found);
+        bool found = false, practice = false;
+        const std::string line = describe_copy(p.folder, false, &found, &practice);
         if (found)
-            t += "Achtung: " + p.label + " (" + p.folder + "): " + line +
-                 ". Diese Kopie fände nur das Prüfprogramm, Karvi sucht dort nicht.\r\n";
+            t += "Achtung: " + p.label + " (" + p.folder + "): " + line + ". " + p.why_not_the_host + ".\r\n";
     }
-    t += host_finds ? "\r\nKarvi findet Zendro40.DLL.\r\n"
-                    : "\r\nKarvi findet Zendro40.DLL nicht: usbZendro40.dll lädt dann gar nicht. Legen Sie "
+    if (host_practice)
+        t += "\r\nKarvi lädt die Übungsbox: die Befehle an das USB-Interface gehen an ihr Fenster.\r\n";
+    else
+        t += host_finds ? "\r\nKarvi findet Zendro40.DLL.\r\n"
+                        : "\r\nKarvi findet Zendro40.DLL nicht: usbZendro40.dll lädt dann gar nicht. Legen Sie "
                       "Zendro40.DLL in den Programmordner von Karvi.\r\n";
     return t;
 }

@@ -440,7 +440,7 @@ TEST_F(check_window_test, usb_page_finds_the_hosts_copy_and_flags_the_others)
     CreateDirectoryA(host.c_str(), nullptr);
     write_ini(host.c_str(), "");   /* any file will do as the host's program */
     MoveFileExA((host + "\\comZendro.INI").c_str(), (host + "\\Karvi.exe").c_str(), MOVEFILE_REPLACE_EXISTING);
-    CopyFileA((own_folder_path() + "\\uebungsbox_fixture.dll").c_str(), (host + "\\Zendro40.DLL").c_str(), FALSE);
+    CopyFileA((own_folder_path() + "\\practice_box.dll").c_str(), (host + "\\Zendro40.DLL").c_str(), FALSE);
     HKEY key;
     RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KARVI\\Interface-Pruefung", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
                     nullptr);
@@ -459,13 +459,13 @@ TEST_F(check_window_test, usb_page_finds_the_hosts_copy_and_flags_the_others)
 
     EXPECT_NE(t.find("Karvi-Programm: C:\\karvi_host_test\\Karvi.exe"), std::string::npos) << t;
     EXPECT_NE(t.find("1. Programmordner von Karvi: C:\\karvi_host_test\r\n   da, eine 32-Bit-DLL: Karvi kann sie "
-                     "laden; das ist die Übungsbox\r\n   Diese Kopie lädt Karvi."),
+                     "laden; das ist die Übungsbox, kein USB-Interface\r\n   Diese Kopie lädt Karvi."),
               std::string::npos) << t;
     /* the simulated Zendro40.DLL beside this test program is one only the
        check program would find */
     EXPECT_NE(t.find("Achtung: Ordner dieses Prüfprogramms"), std::string::npos) << t;
     EXPECT_NE(t.find("Diese Kopie fände nur das Prüfprogramm"), std::string::npos) << t;
-    EXPECT_NE(t.find("Karvi findet Zendro40.DLL."), std::string::npos) << t;
+    EXPECT_NE(t.find("Karvi lädt die Übungsbox"), std::string::npos) << t;
 }
 
 TEST_F(check_window_test, install_copies_both_drivers_and_keeps_the_ini)
