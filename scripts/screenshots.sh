@@ -8,7 +8,10 @@
 # that is no serial port. The practice box has its own script,
 # scripts/screenshot_practice_box.sh.
 #
-#   scripts/screenshots.sh [OUTPUT_DIR]     default: docs/images
+#   scripts/screenshots.sh [OUTPUT_DIR [NAME...]]
+#
+# OUTPUT_DIR defaults to docs/images; NAMEs pick some of the shots below
+# (e.g. "check_live" for the live page alone), all of them by default.
 #
 # Needs (scripts/setup.sh installs them): xvfb, xauth, imagemagick,
 # x11-utils, wine, and the built trees (scripts/build.sh).
@@ -21,6 +24,8 @@ set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
 out=${1:-$root/docs/images}
+[ $# -gt 0 ] && shift
+wanted=" $* "
 win=$root/build/win
 sim=$root/build/native/sim/box/box_sim
 for f in "$win/tools/check/interface_pruefung.exe" "$win/serial/comZendro.dll" "$win/usb/usbZendro40.dll" \
@@ -31,7 +36,7 @@ mkdir -p "$out"
 
 if [ -z "${SCREENSHOTS_IN_X:-}" ]; then
     # everything below runs inside one virtual X server
-    SCREENSHOTS_IN_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$out"
+    SCREENSHOTS_IN_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$out" "$@"
 fi
 
 work=$root/build/screenshots/check
@@ -90,6 +95,7 @@ grep -q ready "$work/sim.out" || { echo "screenshots.sh: the box simulator did n
 # for its window, let it work, grab the desktop, end the program
 shot() {
     local name=$1 page=$2 seconds=${3:-3}
+    [ "$wanted" = "  " ] || [[ "$wanted" == *" $name "* ]] || return 0
     list_ports
     wine explorer /desktop=shot,700x620 'C:\Karvi\Treiber\interface_pruefung.exe' "/seite:$page" >>"$log" 2>&1 &
     local pid=$!
