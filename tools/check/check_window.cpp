@@ -269,6 +269,10 @@ void live_start()
        on the vendor library's 0-1023 */
     for (int c = 0; c < 2; ++c)
         SendMessageW(item(id_live_analog_bar + c), PBM_SETRANGE, 0, MAKELPARAM(0, usb ? 1023 : 255));
+    if (!file_exists(dll)) {
+        set(id_live_status, dll + " fehlt. Kopieren Sie die Treiber in den Treiberordner (Seite „Installieren“).");
+        return;
+    }
     std::string message;
     const bool ok = live_connect(dll, inputs, message);
     std::string t = (ok ? "Verbunden: " : "") + dll + note;

@@ -269,6 +269,16 @@ TEST_F(check_window_test, live_view_through_the_usb_driver)
     DeleteFileA(state.c_str());
 }
 
+TEST_F(check_window_test, live_view_names_a_driver_that_is_not_installed)
+{
+    DeleteFileA((driver_folder + "\\comZendro.dll").c_str());
+    select_page(page_live);
+    click(id_live_connect);
+    EXPECT_EQ(control_text(id_live_status),
+              "C:\\karvi_test\\comZendro.dll fehlt. Kopieren Sie die Treiber in den Treiberordner (Seite „Installieren“).");
+    EXPECT_EQ(control_text(id_live_connect), "Verbinden");
+}
+
 TEST_F(check_window_test, motor_buttons_send_their_frames)
 {
     connect_live();
