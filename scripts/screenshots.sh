@@ -12,6 +12,8 @@
 #
 # OUTPUT_DIR defaults to docs/images; NAMEs pick some of the shots below
 # (e.g. "check_live" for the live page alone), all of them by default.
+# BOX_SIM_OPTIONS goes to the box simulator (--pace: a box that answers at
+# the pace of a 9600 baud line).
 #
 # Needs (scripts/setup.sh installs them): xvfb, xauth, imagemagick,
 # x11-utils, wine, and the built trees (scripts/build.sh).
@@ -84,7 +86,7 @@ ln -sfn /dev/null "$WINEPREFIX/dosdevices/com8"
 rm -f "$WINEPREFIX/dosdevices/com9"
 
 # the box: master and extension, inputs 1, 3 and 9 closed, both analog inputs set
-"$sim" --line "$WINEPREFIX/dosdevices/com5" --control "$WINEPREFIX/dosdevices/com6" --slave \
+"$sim" --line "$WINEPREFIX/dosdevices/com5" --control "$WINEPREFIX/dosdevices/com6" --slave ${BOX_SIM_OPTIONS:-} \
     --inputs 0105 --analog0 700 --analog1 300 >"$work/sim.out" 2>&1 </dev/null &
 sim_pid=$!
 for _ in $(seq 200); do grep -q ready "$work/sim.out" 2>/dev/null && break; sleep 0.05; done
