@@ -1,12 +1,13 @@
 #!/bin/bash
 # Checks the check program's file as a school PC's loader sees it:
-#   check_exe.sh OBJDUMP EXE
+#   check_exe.sh OBJDUMP EXE VERSION
 # - a 32-bit Windows GUI program;
 # - its import table names only DLLs every Windows has, so nothing of
 #   mingw must be shipped beside it;
-# - it carries a manifest asking for no elevation (asInvoker).
+# - it carries a manifest asking for no elevation (asInvoker);
+# - its version resource carries the package's version.
 set -u
-objdump=$1 exe=$2
+objdump=$1 exe=$2 version=$3
 allowed="kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll comctl32.dll comdlg32.dll shell32.dll version.dll"
 dump=$("$objdump" -p "$exe") || exit 1
 fail=0
@@ -19,5 +20,8 @@ for dll in $(echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr A-Z a-z |
     esac
 done
 grep -aq 'requestedExecutionLevel level="asInvoker"' "$exe" || { echo "no asInvoker manifest"; fail=1; }
+# the version texts are UTF-16 in the resource
+versions=$(strings -el "$exe" | grep -A1 -xE 'FileVersion|ProductVersion' | grep -vxE 'FileVersion|ProductVersion|--')
+[ "$versions" = "$version"$'\n'"$version" ] || { echo "version resource says '$versions', want $version"; fail=1; }
 [ $fail = 0 ] && echo "ok: $exe"
 exit $fail
