@@ -436,6 +436,12 @@ TEST_F(check_window_test, settings_page_warns_of_each_pitfall)
         const std::string t = settings_text();
         EXPECT_NE(t.find(c.expected), std::string::npos) << c.what << ":\n" << t;
     }
+    /* the driver's own port-name rule: COM10 and above are opened whole */
+    use_port("COM12");
+    const std::string high = settings_text();
+    EXPECT_NE(high.find("Der Treiber öffnet COM12, ohne Erweiterungs-Interface."), std::string::npos) << high;
+    EXPECT_EQ(high.find("kürzt"), std::string::npos) << high;
+
     use_port("COM5", "2");
     const std::string t = settings_text();
     EXPECT_NE(t.find("LOGOTreiber: „C:\\karvi_test“ (REG_SZ)"), std::string::npos) << t;
