@@ -1,69 +1,209 @@
 #!/bin/bash
-# Runs one Windows program under Wine for CTest, the way the drivers meet
-# the world on a teacher's PC: a prepared prefix with the null graphics
-# driver (message boxes work headless), and the serial box simulator on a
-# pseudo-terminal that Wine sees as COM5, its control channel as COM6,
-# COM7 as a second name for COM5 and COM8 as a device that is no port.
+# Runs one Windows program under Wine, the way the drivers meet the world
+# on a teacher's PC, in a Wine prefix of its own:
 #
-#   wine_run.sh PREFIX BOX_SIM program.exe [args...]
+#   wine_run.sh RIG BOX_SIM program.exe [args...]
+#
+# RIG is this build tree's Wine directory. It holds one prepared template
+# prefix per kind of Windows, made on first use: RIG/win32 (32-bit Windows)
+# and RIG/win64 (64-bit Windows, where the 32-bit programs run under WoW64).
+# WINEARCH picks the kind, win32 if unset. Each program gets a copy of the
+# template under RIG/runs/ (the big system folders hard-linked, everything
+# Wine or a program may rewrite copied), its own wineserver and its own box
+# simulator; at the end, also on failure, time-out or a stop signal, the
+# server is killed and the copy removed. So programs run side by side, and
+# two build trees never meet.
+#
+# The ports: in a test prefix every name COM1 to COM32 is mapped through
+# HKLM\Software\Wine\Ports to RIG/runs/<copy>/ports/comN, a folder where
+# only this script and the simulator put links:
+#   COM5  the box simulator's line (BOX_SIM, if it is executable)
+#   COM6  the simulator's control channel
+#   COM7  a second name for COM5's line
+#   COM8  /dev/null: opens, but cannot be set up, like a device that is no
+#         serial port
+# Every other name up to COM32 leads nowhere and fails to open, as on a PC
+# without that port. Wine's device manager gives a serial device it finds
+# on the machine (/dev/ttyS0 on most PCs) the first COM name the Ports key
+# leaves free; in the template COM33 to COM256 are folders, where it cannot
+# put its link. So no test can reach a serial device of the machine.
 #
 # BOX_SIM_OPTIONS, if set, goes to the simulator (e.g. --pace for a box
-# that answers at the pace of a 9600 baud line).
+# that answers at the pace of a 9600 baud line). WINE_RUN_TIMEOUT, if set,
+# bounds the program in seconds (CTest sets it below its own time-out, so
+# that this script, not CTest's kill, ends a hung program and cleans up).
+# WINE_RUN_REG, if set, names a .reg file imported into the copy before
+# the program starts.
 #
-# The prefix is made once per build tree and kept with one wineserver -p
-# alive, so each program starts in a fraction of a second. A fresh box
-# simulator runs for each program. Wine's own output goes to a file: its
-# helper processes inherit stdout and would keep a pipe open for ever.
+# Listing a test program's cases (--gtest_list_tests, as CTest does before
+# a run) needs no box and no fresh prefix: it runs in one shared copy,
+# RIG/list-KIND, whose server stays for a few seconds after its last
+# program, so that the listings in a row start quickly; the listing is kept
+# in RIG/listings/ until the program changes.
 set -u
-prefix=$1 box_sim=$2
+rig=$1 box_sim=$2
 shift 2
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-log=$prefix.log
+kind=${WINEARCH:-win32}
+case $kind in
+win32 | win64) ;;
+*) echo "wine_run.sh: WINEARCH=$kind: win32 or win64" >&2; exit 2 ;;
+esac
+export WINEARCH=$kind WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset WINEPREFIX   # each command below gets its own
+template=$rig/$kind
+mkdir -p "$rig/runs"
+log=$rig/$kind.log
 
-# Everything Wine starts here outlives this script (the server, its
+# the last COM name mapped, and the last one Wine's device manager makes
+last_port=32
+max_port=256
+
+# Everything Wine starts here outlives the function (the server, its
 # services), so none of it may inherit the lock's descriptor.
-prepare_prefix() {
-    mkdir -p "$prefix"
-    wineboot -i >>"$log" 2>&1 9>&-
-    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >>"$log" 2>&1 9>&-
-    # the desktop must start again with the null driver
-    wineserver -k >>"$log" 2>&1 9>&-
-    wineserver -w >>"$log" 2>&1 9>&-
-    touch "$prefix/.prepared"
+make_template() {
+    local new=$template.new reg=$rig/ports.reg n
+    rm -rf "$new"
+    mkdir -p "$new"
+    if [ "$kind" = win64 ]; then
+        WINEPREFIX=$new /usr/lib/wine/wine64 wineboot -i >>"$log" 2>&1 9>&-
+    else
+        WINEPREFIX=$new wineboot -i >>"$log" 2>&1 9>&-
+    fi
+    {
+        printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\r\n'
+        for n in $(seq "$last_port"); do printf '"COM%d"="../ports/com%d"\r\n' "$n" "$n"; done
+        # the null graphics driver: message boxes work without a display
+        printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\r\n"Graphics"="null"\r\n'
+    } >"$reg"
+    WINEPREFIX=$new wine reg import "$reg" >>"$log" 2>&1 9>&-
+    # the device manager and the desktop must start again to take it
+    WINEPREFIX=$new wineserver -k >>"$log" 2>&1 9>&-
+    WINEPREFIX=$new wineserver -w >>"$log" 2>&1 9>&-
+    WINEPREFIX=$new wine cmd /c exit >>"$log" 2>&1 9>&-
+    WINEPREFIX=$new wineserver -k >>"$log" 2>&1 9>&-
+    WINEPREFIX=$new wineserver -w >>"$log" 2>&1 9>&-
+    for n in $(seq "$last_port"); do
+        if [ "$(readlink "$new/dosdevices/com$n")" != "../ports/com$n" ]; then
+            echo "wine_run.sh: COM$n of the new $kind prefix is not mapped to ../ports/com$n:" \
+                 "$(ls -l "$new/dosdevices/com$n" 2>&1)" >&2
+            return 1
+        fi
+    done
+    for n in $(seq $((last_port + 1)) "$max_port"); do
+        rm -f "$new/dosdevices/com$n"
+        mkdir "$new/dosdevices/com$n"
+    done
+    mv "$new" "$template"
+}
+
+# A copy of the template: the system folders (over 99 % of it, never
+# written by a program) as hard links, everything else as files of its own
+# (the registry, win.ini, the folders a test writes into).
+copy_template() {
+    cp -al "$template/." "$1/" &&
+        (cd "$template" &&
+         find . -type f ! -path './drive_c/windows/system32/*' ! -path './drive_c/windows/syswow64/*' \
+              ! -path './drive_c/windows/winsxs/*' -print0 |
+         xargs -0 cp -a --parents --remove-destination -t "$1/")
 }
 
 (
     flock 9
-    [ -f "$prefix/.prepared" ] || prepare_prefix
-    # one persistent server for the whole run; a second -p finds it and leaves
-    wineserver -p >>"$log" 2>&1 </dev/null 9>&-
-) 9>"$prefix.lock"
+    [ -d "$template" ] || make_template || exit 1
+    if [ ! -d "$rig/list-$kind" ]; then
+        rm -rf "$rig/list-$kind.new" && mkdir -p "$rig/list-$kind.new" &&
+            copy_template "$rig/list-$kind.new" && mv "$rig/list-$kind.new" "$rig/list-$kind"
+    fi
+) 9>"$rig/$kind.lock" || { echo "wine_run.sh: cannot prepare the $kind prefix (see $log)" >&2; exit 1; }
 
-work=$(mktemp -d)
-trap 'kill $sim_pid 2>/dev/null; wait $sim_pid 2>/dev/null; rm -rf "$work"' EXIT
+for arg in "$@"; do
+    if [ "$arg" = --gtest_list_tests ]; then
+        # a program is listed once for each kind of Windows: the second
+        # time from the first one's record, while the program is unchanged
+        list=$rig/list-$kind
+        mkdir -p "$rig/listings"
+        record=$rig/listings/$(echo "$PWD $*" | md5sum | cut -c1-32)
+        program=$1
+        [ -e "$program" ] || program=$PWD/$1
+        if [ -s "$record" ] && [ "$record" -nt "$program" ]; then
+            cat "$record"
+            exit 0
+        fi
+        WINEPREFIX=$list wineserver -p3 >>"$log" 2>&1 </dev/null
+        listing=$(mktemp "$list.XXXXXX")
+        WINEPREFIX=$list wine "$@" >"$listing" 2>>"$log" </dev/null
+        rc=$?
+        cat "$listing"
+        if [ $rc = 0 ]; then mv "$listing" "$record"; else rm -f "$listing"; fi
+        exit $rc
+    fi
+done
+
+# WINEPREFIX is given to each command, not exported: so the processes that
+# carry it are exactly the ones of this copy, Wine's and the simulator.
+run=$(mktemp -d "$rig/runs/$kind.XXXXXX") || exit 1
 sim_pid=
+cleanup() {
+    if [ -n "$sim_pid" ]; then
+        kill "$sim_pid" 2>/dev/null
+        wait "$sim_pid" 2>/dev/null
+    fi
+    # What Wine still runs in this copy (its services, the desktop, anything
+    # the program left) ends at once: none of it is needed any more, and
+    # "wineserver -k" would wait most of a second for their graceful end.
+    # Then the server itself, and the folder it kept its socket in.
+    local pid server= server_dir= _
+    for pid in $(grep -lzx "WINEPREFIX=$run" /proc/[0-9]*/environ 2>/dev/null | tr '\0' '\n' | cut -d/ -f3); do
+        case $(readlink "/proc/$pid/exe" 2>/dev/null) in
+        */wineserver*) server=$pid server_dir=$(readlink "/proc/$pid/cwd") ;;
+        *) kill -9 "$pid" 2>/dev/null ;;
+        esac
+    done
+    if [ -n "$server" ]; then
+        kill -TERM "$server" 2>/dev/null
+        for _ in $(seq 500); do
+            [ -r "/proc/$server/environ" ] && [ -n "$(cat "/proc/$server/environ" 2>/dev/null | head -c1)" ] || break
+            sleep 0.01
+        done
+        WINEPREFIX=$run wineserver -k 2>/dev/null
+        case $server_dir in */server-*) rm -rf "$server_dir" ;; esac
+    fi
+    rm -rf "$run"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+copy_template "$run" || { echo "wine_run.sh: cannot copy the $kind prefix" >&2; exit 1; }
+mkdir "$run/ports"
+ln -s com5 "$run/ports/com7"
+ln -s /dev/null "$run/ports/com8"
+
 if [ -x "$box_sim" ]; then
-    "$box_sim" --line "$prefix/dosdevices/com5" --control "$prefix/dosdevices/com6" ${BOX_SIM_OPTIONS:-} \
-        >"$work/sim.out" 2>&1 </dev/null &
+    WINEPREFIX=$run "$box_sim" --line "$run/ports/com5" --control "$run/ports/com6" ${BOX_SIM_OPTIONS:-} \
+        >"$run/sim.out" 2>&1 </dev/null &
     sim_pid=$!
-    for _ in $(seq 200); do
-        grep -q ready "$work/sim.out" 2>/dev/null && break
+    for _ in $(seq 250); do
+        grep -q ready "$run/sim.out" 2>/dev/null && break
+        kill -0 "$sim_pid" 2>/dev/null || break
         sleep 0.02
     done
-    if ! grep -q ready "$work/sim.out"; then
+    if ! grep -q ready "$run/sim.out"; then
         echo "wine_run.sh: the box simulator did not start:" >&2
-        cat "$work/sim.out" >&2
+        cat "$run/sim.out" >&2
         exit 1
     fi
 fi
 
-# COM7 is a second name for the same line (a second port the driver can be
-# pointed at); COM8 opens but cannot be set up, like a device that is no
-# serial port.
-ln -sfn com5 "$prefix/dosdevices/com7"
-ln -sfn /dev/null "$prefix/dosdevices/com8"
+if [ -n "${WINE_RUN_REG:-}" ]; then
+    WINEPREFIX=$run wine reg import "$WINE_RUN_REG" >>"$run/wine.log" 2>&1 </dev/null ||
+        { echo "wine_run.sh: cannot import $WINE_RUN_REG" >&2; exit 1; }
+fi
 
-wine "$@" >"$work/out" 2>&1 </dev/null
+# Wine's own output goes to a file: its helper processes inherit stdout and
+# would keep a pipe open for ever.
+bound=
+[ -n "${WINE_RUN_TIMEOUT:-}" ] && bound="timeout --kill-after=5 $WINE_RUN_TIMEOUT"
+WINEPREFIX=$run $bound wine "$@" >"$run/out" 2>&1 </dev/null
 rc=$?
-cat "$work/out"
+cat "$run/out"
+[ $rc = 124 ] && [ -n "$bound" ] && echo "wine_run.sh: $1 did not end within $WINE_RUN_TIMEOUT s" >&2
 exit $rc

@@ -4,8 +4,10 @@
 #
 #   run_session_test.sh EXPECTED WORK_DIR WINE_RUN PREFIX BOX_SIM CONSOLE [FILE...] -- [ARG...]
 #
-# WORK_DIR is made afresh and becomes the host's driver directory: the
-# registry value LOGOTreiber names it, and it holds a comZendro.INI that
+# WORK_DIR, with the kind of Windows added to its name (WINEARCH, as
+# wine_run.sh takes it), is made afresh and becomes the host's driver
+# directory: the registry value LOGOTreiber names it (imported into the
+# session's prefix by WINE_RUN), and it holds a comZendro.INI that
 # points the serial driver at COM5 (the simulated box that WINE_RUN starts)
 # with the master box alone. CONSOLE and the FILEs (drivers, a vendor
 # library, its state file) are copied into it, and the console runs there
@@ -17,23 +19,24 @@
 #   !TEXT     TEXT appears nowhere in the output
 #   TEXT      TEXT appears, on a line after the one the previous TEXT matched
 set -u
-expected=$1 work=$2 wine_run=$3 prefix=$4 box_sim=$5 console=$6
+expected=$1 work=$2.${WINEARCH:-win32} wine_run=$3 prefix=$4 box_sim=$5 console=$6
 shift 6
 files=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do files+=("$1"); shift; done
 [ $# -gt 0 ] && shift
 
-rm -rf "$work"
+rm -rf "$work" "$work.reg"
 mkdir -p "$work"
 cp "$console" "${files[@]}" "$work/"
 printf '[Port]\r\nName=COM5\r\n[Konfiguration]\r\nSlave=1\r\n' >"$work/comZendro.INI"
 # the driver directory as Windows sees it: Wine's drive Z: is the Linux root
-windows_dir="Z:$(echo "$work" | tr / '\\')"
-"$wine_run" "$prefix" none reg add 'HKCU\Software\KARVI\Allgemein' /v LOGOTreiber /t REG_SZ \
-    /d "$windows_dir" /f >/dev/null || { echo "cannot set LOGOTreiber"; exit 1; }
+# (in a .reg file each backslash is doubled)
+windows_dir="Z:$(echo "$work" | sed 's|/|\\\\|g')"
+printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\KARVI\\Allgemein]\r\n"LOGOTreiber"="%s"\r\n' \
+    "$windows_dir" >"$work.reg"
 
 cd "$work"
-"$wine_run" "$prefix" "$box_sim" "$(basename "$console")" "$@" >"$work/output.txt"
+WINE_RUN_REG=$work.reg "$wine_run" "$prefix" "$box_sim" "$(basename "$console")" "$@" >"$work/output.txt"
 rc=$?
 echo "--- console output (exit $rc)"
 cat "$work/output.txt"
