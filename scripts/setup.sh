@@ -1,14 +1,16 @@
 #!/bin/bash
 # Installs what building and testing the drivers needs on a Debian 12
-# machine: the mingw-w64 i686 cross compiler, Wine with its 32-bit part,
-# CMake, GoogleTest (as sources for the Windows build, as a library for the
-# native one), Google Benchmark, clang with its sanitizer and fuzzer
+# machine: the mingw-w64 i686 cross compiler, Wine with its 32-bit and its
+# 64-bit part (a 64-bit Windows prefix, where our 32-bit programs run under
+# WoW64), CMake, GoogleTest (as sources for the Windows build, as a library
+# for the native one), Google Benchmark, clang with its sanitizer and fuzzer
 # runtime, and Free Pascal with its sources and fpcmake (from them
-# scripts/fpc_win32.sh builds the compiler of the Pascal test host). Run as root it installs what is missing; it does nothing when
-# everything is there. Not root: it only says what is missing.
+# scripts/fpc_win32.sh builds the compiler of the Pascal test host). Run as
+# root it installs what is missing; it does nothing when everything is
+# there. Not root: it only says what is missing.
 set -eu
 
-packages="cmake make g++ g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386
+packages="cmake make g++ g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 wine64
           googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev procps
           fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2"
 # the docs' pictures (scripts/screenshot_practice_box.sh, scripts/screenshots.sh):

@@ -1,23 +1,19 @@
 #!/bin/bash
 # The whole test suite from a fresh machine: set-up, build, the native
-# tests and short fuzz runs, then the Windows test programs under Wine in a
-# fresh prefix.
+# tests and short fuzz runs, then the Windows test programs under Wine in
+# fresh 32-bit and 64-bit Windows prefixes.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 
-prefix=$PWD/build/win/wineprefix
-cleanup() {
-    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
-cleanup
-rm -rf "$prefix" "$prefix.lock" "$prefix.log"
+# the Windows tests' Wine templates are made afresh, in a 32-bit and a
+# 64-bit kind; each test program copies one and cleans up after itself
+rm -rf build/win/wineprefix
 
 status=0
 ctest --test-dir build/native -j"$(nproc)" --output-on-failure || status=1
-# the Windows tests share one prefix and one simulated port: RUN_SERIAL
-# keeps those one at a time; the rest run beside them
+# every Windows test runs once in each kind of Windows (win32.*, win64.*),
+# each in a prefix of its own, side by side
 ctest --test-dir build/win -j"$(nproc)" --output-on-failure || status=1
 exit $status

@@ -106,6 +106,7 @@ std::string parse_words(const std::vector<std::string>& words, control_command& 
         {"frames", control_kind::frames},   {"count", control_kind::count},
         {"outputs", control_kind::outputs}, {"stray", control_kind::stray},
         {"incomplete", control_kind::incomplete}, {"clear", control_kind::clear},
+        {"drain", control_kind::drain},
     };
     for (const bare_command& b : bare) {
         if (name == b.name) {
@@ -217,6 +218,7 @@ std::string apply_control(box_state& box, const control_command& command)
     case control_kind::hangup:
     case control_kind::line_up:
     case control_kind::send:
+    case control_kind::drain:
         break;
     }
     return "ok";

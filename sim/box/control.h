@@ -3,7 +3,7 @@
 // steers the box with it (inputs, analog values, faults) and reads back the
 // record of what the driver sent. Parsing and the commands that only touch
 // the box model live here; the poll loop carries out the few that act on the
-// line itself (reset's flush, hangup, line up, send).
+// line itself (reset's flush, hangup, line up, send, drain).
 //
 //   reset                  box as started, record empty, line queues flushed
 //   inputs HEX             input word, bit n-1 = input n
@@ -12,7 +12,11 @@
 //   fault none | silent N | partial K N | late MS N | garbage HEX N
 //                          for the next N requests, N = 0 until "fault none"
 //   hangup | line up       pull the cable / plug a fresh line in
-//   send HEX               bytes on the line now, unasked
+//   send HEX               bytes on the line now, unasked; answered once
+//                          they are on it
+//   drain                  answered once every byte queued for the line
+//                          (a late reply too) is on it; "err" at once if
+//                          that would take more than 1.5 s
 //   frames                 "ok N C22181 C100 ...", oldest first
 //   count | stray | incomplete   "ok N"
 //   outputs                "ok HHHH", the latest output word
@@ -24,7 +28,7 @@
 #include <string>
 
 enum class control_kind {
-    reset, inputs, analog, slave, fault, hangup, line_up, send,
+    reset, inputs, analog, slave, fault, hangup, line_up, send, drain,
     frames, count, outputs, stray, incomplete, clear
 };
 

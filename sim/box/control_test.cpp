@@ -22,6 +22,7 @@ TEST(control_parse, accepted_lines)
         {"hangup", control_kind::hangup},
         {"line up", control_kind::line_up},
         {"send C1FF", control_kind::send},
+        {"drain", control_kind::drain},
         {"frames", control_kind::frames},
         {"count", control_kind::count},
         {"outputs", control_kind::outputs},
@@ -92,7 +93,7 @@ TEST(control_parse, refused_lines)
         "fault partial 1", "fault partial x 1", "fault late 5",
         "fault garbage 1 1", "fault garbage ZZ 1", "fault none 1", "fault hangup 1",
         "line", "line down",
-        "send", "send C", "send XY", "send C1 FF",
+        "send", "send C", "send XY", "send C1 FF", "drain now",
     };
     for (const char* line : cases) {
         control_command command;

@@ -4,10 +4,12 @@
 // (a second pty through which a test steers the box and reads its record)
 // and, with --panel, the keys of a person at the terminal. Because line and
 // control share the loop, a request that has been answered is always in the
-// record before the next control command is answered. --pace sends replies
-// at the pace of a 9600 baud wire; --adapter also holds them for the 16 ms
-// latency ticks of a USB-serial adapter, so that a reply may come in two
-// bursts.
+// record before the next control command is answered. The answer to "send"
+// and "drain" waits until their bytes have gone onto the line, so a test
+// knows they are there when it hears "ok", without sleeping on it. --pace
+// sends replies at the pace of a 9600 baud wire; --adapter also holds them
+// for the 16 ms latency ticks of a USB-serial adapter, so that a reply may
+// come in two bursts.
 #include "box_model.h"
 #include "control.h"
 #include "panel.h"
@@ -37,6 +39,12 @@ struct options {
     control_command analog[2];
 };
 
+// An answer that waits until the line has taken the bytes queued before it.
+struct held_answer {
+    std::string text;
+    std::uint64_t after_bytes;      // bytes_gone that lets it go
+};
+
 struct simulator {
     options opt;
     box_state box;
@@ -45,6 +53,9 @@ struct simulator {
     std::deque<timed_byte> outgoing;    // reply bytes, in the order they go out
     std::string control_in;             // a control line still being typed
     std::string control_out;            // answers the other end has not taken yet
+    std::deque<held_answer> held;       // answers waiting for the line, in order
+    std::uint64_t bytes_queued = 0;     // every reply byte ever queued
+    std::uint64_t bytes_gone = 0;       // of those, written to the line or dropped
     std::FILE* trace = nullptr;
     std::uint64_t started_us = 0;
     std::string panel_shown;
@@ -52,6 +63,8 @@ struct simulator {
 };
 
 constexpr std::uint64_t panel_interval_us = 50000;
+// "drain" does not wait longer: the test's control client gives up at 2 s.
+constexpr std::uint64_t longest_drain_us = 1500000;
 
 volatile std::sig_atomic_t stop_requested = 0;
 
@@ -84,6 +97,22 @@ void queue_bytes(simulator& sim, const std::vector<timed_byte>& reply)
         if (!sim.outgoing.empty() && b.due_us < sim.outgoing.back().due_us)
             b.due_us = sim.outgoing.back().due_us;
         sim.outgoing.push_back(b);
+        ++sim.bytes_queued;
+    }
+}
+
+// Bytes that will never go out (the line was flushed or pulled) count as gone.
+void drop_outgoing(simulator& sim)
+{
+    sim.bytes_gone += sim.outgoing.size();
+    sim.outgoing.clear();
+}
+
+void release_held(simulator& sim)
+{
+    while (!sim.held.empty() && sim.bytes_gone >= sim.held.front().after_bytes) {
+        sim.control_out += sim.held.front().text;
+        sim.held.pop_front();
     }
 }
 
@@ -131,7 +160,7 @@ void read_line(simulator& sim)
 void send_due(simulator& sim, std::uint64_t now)
 {
     if (!pty_is_up(sim.line)) {
-        sim.outgoing.clear();
+        drop_outgoing(sim);
         return;
     }
     std::uint8_t buffer[256];
@@ -143,8 +172,10 @@ void send_due(simulator& sim, std::uint64_t now)
     if (n == 0)
         return;
     const ssize_t written = write(sim.line.master, buffer, n);
-    if (written > 0)
+    if (written > 0) {
         sim.outgoing.erase(sim.outgoing.begin(), sim.outgoing.begin() + written);
+        sim.bytes_gone += std::uint64_t(written);
+    }
 }
 
 // The few commands that act on the line rather than on the box's state.
@@ -152,14 +183,14 @@ std::string line_action(simulator& sim, const control_command& command)
 {
     switch (command.kind) {
     case control_kind::reset:
-        sim.outgoing.clear();
+        drop_outgoing(sim);
         pty_flush(sim.line);
         return "";
     case control_kind::hangup:
         if (!pty_is_up(sim.line))
             return "err line is already down";
         pty_hang_up(sim.line);
-        sim.outgoing.clear();
+        drop_outgoing(sim);
         sim.box.pending.clear();
         trace_line(sim, "line hung up");
         return "";
@@ -177,6 +208,10 @@ std::string line_action(simulator& sim, const control_command& command)
             return "err line is down";
         queue_bytes(sim, schedule_reply(command.bytes, 0, now_us(), 0, sim.opt.pace));
         trace_line(sim, hex_spaced(command.bytes) + "  sent unasked");
+        return "";
+    case control_kind::drain:
+        if (!sim.outgoing.empty() && sim.outgoing.back().due_us > now_us() + longest_drain_us)
+            return "err the line has more than 1.5 s of bytes to go";
         return "";
     default:
         return "";
@@ -201,7 +236,13 @@ void run_control_line(simulator& sim, const std::string& line)
     }
     trace_line(sim, "control: " + line + "  -> " +
                         (answer.size() > 60 ? answer.substr(0, 60) + "..." : answer));
-    sim.control_out += answer + "\n";
+    // Answers go out in order, so one behind a held answer waits as well.
+    const bool waits_for_line = answer == "ok" &&
+        (command.kind == control_kind::send || command.kind == control_kind::drain);
+    if (waits_for_line || !sim.held.empty())
+        sim.held.push_back({answer + "\n", waits_for_line ? sim.bytes_queued : 0});
+    else
+        sim.control_out += answer + "\n";
 }
 
 void read_control(simulator& sim)
@@ -329,6 +370,7 @@ void run(simulator& sim, const sigset_t& wait_mask)
         if (control_at != 0) {
             if (fds[control_at].revents & POLLIN)
                 read_control(sim);
+            release_held(sim);
             write_control(sim);
         }
         if (keys_at != 0 && fds[keys_at].revents & (POLLIN | POLLHUP))

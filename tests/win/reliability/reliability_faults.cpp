@@ -24,10 +24,12 @@ namespace {
 const int32_t no_reply = 131071;
 const int32_t no_analog = 32767;
 
-// The exchange time-outs bound a silent exchange to 46 ms and its write to
-// 13 ms; a busy machine under Wine can take far longer, so a call counts as
-// hanging only beyond this, per exchange it makes.
-const double exchange_bound_ms = 2000;
+// The driver's port time-outs: a write may take 1 ms a byte plus 10 ms, a
+// read 4 ms a byte of the reply plus 30 ms. An exchange against a box that
+// does not answer ends within the two; a busy machine under Wine adds its
+// own delays (a partial reply has been seen to take 220 ms), so each
+// exchange is given this much on top before it counts as hanging.
+const double exchange_slack_ms = 500;
 
 struct fault_tally {
     unsigned long injected = 0;
@@ -56,10 +58,35 @@ unsigned writes_seen;
 unsigned fault_at_write;
 std::string plan_at_write;
 
+// A write that goes wrong at this end, for the driver's next write: the
+// adapter pulled or the line gone (the write fails with that error), or a
+// write whose time-out ran out (it succeeds with part of the request or
+// none of it sent).
+enum class write_fault { none, fails, first_byte_only, nothing_sent };
+write_fault next_write_fault = write_fault::none;
+DWORD write_fault_error = 0;
+
 BOOL WINAPI watch_write_file(HANDLE h, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
 {
     if (++writes_seen == fault_at_write)
         sim_fault(plan_at_write.c_str());
+    const write_fault fault = next_write_fault;
+    next_write_fault = write_fault::none;
+    switch (fault) {
+    case write_fault::fails:
+        if (written != nullptr)
+            *written = 0;
+        SetLastError(write_fault_error);
+        return FALSE;
+    case write_fault::first_byte_only:
+        return real_write_file(h, data, size < 1 ? size : 1, written, overlapped);
+    case write_fault::nothing_sent:
+        if (written != nullptr)
+            *written = 0;
+        return TRUE;
+    case write_fault::none:
+        break;
+    }
     return real_write_file(h, data, size, written, overlapped);
 }
 
@@ -78,14 +105,31 @@ struct frame_case {
     const char* slave;       // the INI setting that selects the frame
     bool analog;
     int32_t channel;
+    unsigned request_length;
     unsigned reply_length;
 };
 const frame_case frame_cases[] = {
-    {"digital, master only", "1", false, 0, 1},
-    {"digital, master and slave", "2", false, 0, 2},
-    {"analog, master only", "1", true, 0, 3},
-    {"analog, master and slave", "2", true, 1, 4},
+    {"digital, master only", "1", false, 0, 2, 1},
+    {"digital, master and slave", "2", false, 0, 3, 2},
+    {"analog, master only", "1", true, 0, 2, 3},
+    {"analog, master and slave", "2", true, 1, 3, 4},
 };
+
+// the frames of the same slave setting as f
+const frame_case& digital_frame(const frame_case& f) { return frame_cases[f.slave[0] == '1' ? 0 : 1]; }
+const frame_case& analog_frame(const frame_case& f) { return frame_cases[f.slave[0] == '1' ? 2 : 3]; }
+
+// how long one exchange of the frame may take by the port's time-outs
+double exchange_time_out_ms(const frame_case& f)
+{
+    return (10.0 + 1.0 * f.request_length) + (30.0 + 4.0 * f.reply_length);
+}
+
+// a call of so many exchanges of the frame counts as hanging beyond this
+double exchanges_bound_ms(const frame_case& f, unsigned exchanges)
+{
+    return exchanges * (exchange_time_out_ms(f) + exchange_slack_ms);
+}
 
 class fault_test : public serial_test {
 protected:
@@ -93,6 +137,7 @@ protected:
     {
         writes_seen = 0;
         fault_at_write = 0;
+        next_write_fault = write_fault::none;
         serial_test::SetUp();
         release_escape();
     }
@@ -146,19 +191,37 @@ protected:
             check(false, what + ": got " + std::to_string(got) + ", expected " + std::to_string(expected));
     }
 
-    // A command run against the clock: it must end within the bound of the
-    // exchanges it makes.
+    // A command run against the clock: it must end within the time-outs of
+    // the exchanges it makes, each of frame f, plus their slack.
     template <typename F>
-    auto timed(const std::string& what, unsigned exchanges, F call) -> decltype(call())
+    auto timed(const std::string& what, const frame_case& f, unsigned exchanges, F call) -> decltype(call())
+    {
+        double took = 0;
+        auto result = timed_within(what, exchanges_bound_ms(f, exchanges), call, took);
+        if (exchanges == 1)
+            tally.longest_exchange_ms = std::max(tally.longest_exchange_ms, took);
+        return result;
+    }
+    template <typename F>
+    auto timed_within(const std::string& what, double bound_ms, F call, double& took) -> decltype(call())
     {
         const double start = now_ms();
         auto result = call();
-        const double took = now_ms() - start;
-        if (exchanges == 1)
-            tally.longest_exchange_ms = std::max(tally.longest_exchange_ms, took);
-        if (took > exchanges * exchange_bound_ms)
-            check(false, what + " took " + std::to_string(took) + " ms");
+        took = now_ms() - start;
+        if (took > bound_ms)
+            check(false, what + " took " + std::to_string(took) + " ms, more than " +
+                             std::to_string(bound_ms) + " ms");
         return result;
+    }
+
+    // pause n lasts n tenths of a second; against a silent box the exchange
+    // under way when the time is up may still run to its time-out, and the
+    // one before it, which found the time not yet up
+    template <typename F>
+    void timed_pause(const std::string& what, double pause_ms, const frame_case& f, F call)
+    {
+        double took = 0;
+        timed_within(what, pause_ms + exchanges_bound_ms(f, 2), call, took);
     }
 
     void set_box(const box_values& v)
@@ -186,7 +249,7 @@ protected:
     // digital frames, poti for the analog ones)
     int32_t faulted_call(const frame_case& f)
     {
-        return timed(std::string("the faulted ") + f.name + " exchange", 1, [&] {
+        return timed(std::string("the faulted ") + f.name + " exchange", f, 1, [&] {
             return f.analog ? drv.poti(f.channel) : drv.motor(1, 1);
         });
     }
@@ -194,7 +257,7 @@ protected:
     // the first clean exchange of the frame, and one of the other kind
     void expect_clean_readings(const box_values& v, const frame_case& f)
     {
-        const int32_t reading = timed("a clean exchange", 1, [&] {
+        const int32_t reading = timed("a clean exchange", f, 1, [&] {
             return f.analog ? drv.sensor(f.channel) : drv.allesaus();
         });
         check_eq(reading, clean_reading(v, f), std::string("first clean ") + f.name + " reading");
@@ -224,6 +287,40 @@ TEST_F(fault_test, silent_box_on_each_frame)
         inject_plan(f.name, "silent 1");
         check_eq(faulted_call(f), f.analog ? no_analog : no_reply, "reading of a silent box");
         expect_clean_readings(first_values, f);
+    }
+}
+
+// The request does not get out whole: the exchange is one without a reply,
+// over within the exchange's time-outs, and the first clean exchange after
+// it reads the box (a part of a request that did get out must not spoil
+// it). What each gives and how long it took is printed.
+TEST_F(fault_test, writes_that_fail_or_end_early_on_each_frame)
+{
+    const struct {
+        const char* name;
+        write_fault fault;
+        DWORD error;
+    } cases[] = {
+        {"write fails, adapter pulled (error 31)", write_fault::fails, ERROR_GEN_FAILURE},
+        {"write fails, line gone (error 21)", write_fault::fails, ERROR_NOT_READY},
+        {"write ends after the first byte", write_fault::first_byte_only, 0},
+        {"write ends with nothing sent", write_fault::nothing_sent, 0},
+    };
+    for (const auto& c : cases) {
+        for (const frame_case& f : frame_cases) {
+            prepare_for(f);
+            inject(std::string(f.name) + " [" + c.name + "]");
+            writes_seen = 0;
+            next_write_fault = c.fault;
+            write_fault_error = c.error;
+            const double start = now_ms();
+            const int32_t reading = faulted_call(f);
+            const double took = now_ms() - start;
+            check(writes_seen >= 1 && next_write_fault == write_fault::none, "the exchange wrote");
+            check_eq(reading, f.analog ? no_analog : no_reply, "reading after the write went wrong");
+            printf("%s, %s: %d after %.1f ms\n", c.name, f.name, static_cast<int>(reading), took);
+            expect_clean_readings(first_values, f);
+        }
     }
 }
 
@@ -282,7 +379,7 @@ TEST_F(fault_test, replies_after_the_time_out_on_each_frame)
         prepare_for(f);
         inject_plan(f.name, "late " + std::to_string(late_ms) + " 1");
         check_eq(faulted_call(f), f.analog ? no_analog : no_reply, "reading of a late reply");
-        Sleep(late_ms + 150);
+        check(sim_drain(), "the late reply came onto the line");
         set_box(second_values);
         expect_clean_readings(second_values, f);
     }
@@ -299,7 +396,7 @@ TEST_F(fault_test, replies_just_late_are_read_or_missed_never_misread)
         const int32_t missed = f.analog ? no_analog : no_reply;
         check(reading == missed || reading == clean_reading(first_values, f),
               "reading " + std::to_string(reading) + " is neither the value nor no reply");
-        Sleep(100);
+        check(sim_drain(), "the reply came onto the line");
         expect_clean_readings(first_values, f);
     }
 }
@@ -311,7 +408,6 @@ TEST_F(fault_test, unasked_bytes_between_commands_are_dropped)
         for (const char* bytes : {"00", "C1", "FFFF", "5AA55AA55AA5"}) {
             inject(std::string(f.name) + " [send " + bytes + "]");
             check(sim_send(bytes), "the box simulator sent the bytes");
-            Sleep(30);
             expect_clean_readings(first_values, f);
         }
         // far more than any one reply (the simulator sends at most 256
@@ -319,7 +415,6 @@ TEST_F(fault_test, unasked_bytes_between_commands_are_dropped)
         const std::string lots(512, 'E');
         inject(std::string(f.name) + " [send 512 bytes]");
         check(sim_send(lots.c_str()) && sim_send(lots.c_str()), "the box simulator sent the bytes");
-        Sleep(50);
         expect_clean_readings(first_values, f);
     }
 }
@@ -333,16 +428,17 @@ TEST_F(fault_test, every_command_while_the_box_is_silent)
         const frame_case& f = frame_cases[slave[0] == '1' ? 0 : 1];
         prepare_for(f);
         inject_plan(std::string("every command, slave ") + slave, "silent 0");
-        check_eq(timed("motor", 1, [&] { return drv.motor(2, 2); }), no_reply, "motor");
-        check_eq(timed("allesaus", 1, [&] { return drv.allesaus(); }), no_reply, "allesaus");
-        check_eq(timed("motor", 1, [&] { return drv.motor(3, 1); }), no_reply, "motor");
-        check_eq(timed("schalter 2", 1, [&] { return drv.schalter(2); }), uint8_t(0), "schalter, input 2 closed");
-        check_eq(timed("schalter list", 3, [&] { return drv.schalter("[2 4 5]"); }), uint8_t(0), "schalter list");
-        check_eq(timed("sensor", 1, [&] { return drv.sensor(0); }), no_analog, "sensor");
-        check_eq(timed("poti", 1, [&] { return drv.poti(7); }), no_analog, "poti");
-        timed("einschalten list", 4, [&] { drv.einschalten("[1 2 3 4]"); return 0; });
-        timed("ausschalten", 1, [&] { drv.ausschalten(2); return 0; });
-        timed("pause 1", 100, [&] { drv.pause(1); return 0; });
+        const frame_case& a = analog_frame(f);
+        check_eq(timed("motor", f, 1, [&] { return drv.motor(2, 2); }), no_reply, "motor");
+        check_eq(timed("allesaus", f, 1, [&] { return drv.allesaus(); }), no_reply, "allesaus");
+        check_eq(timed("motor", f, 1, [&] { return drv.motor(3, 1); }), no_reply, "motor");
+        check_eq(timed("schalter 2", f, 1, [&] { return drv.schalter(2); }), uint8_t(0), "schalter, input 2 closed");
+        check_eq(timed("schalter list", f, 3, [&] { return drv.schalter("[2 4 5]"); }), uint8_t(0), "schalter list");
+        check_eq(timed("sensor", a, 1, [&] { return drv.sensor(0); }), no_analog, "sensor");
+        check_eq(timed("poti", a, 1, [&] { return drv.poti(7); }), no_analog, "poti");
+        timed("einschalten list", f, 4, [&] { drv.einschalten("[1 2 3 4]"); return 0; });
+        timed("ausschalten", f, 1, [&] { drv.ausschalten(2); return 0; });
+        timed_pause("pause 1", 100, f, [&] { drv.pause(1); return 0; });
         check_eq(drv.ausgangzustand(), 0x51, "the output word the driver last set");
         check_eq(drv.gib_fehler(), 0, "gib_fehler");
         check(sim_fault("none"), "the box answers again");
@@ -383,7 +479,7 @@ TEST_F(fault_test, box_falls_silent_in_the_middle_of_a_list_and_comes_back)
         writes_seen = 0;
         fault_at_write = 2;
         plan_at_write = "silent 2";
-        timed(c.list, 4, [&] {
+        timed(c.list, f, 4, [&] {
             if (c.switch_on)
                 drv.einschalten(c.list);
             else
@@ -425,7 +521,7 @@ TEST_F(fault_test, schalter_list_with_silent_items)
         writes_seen = 0;
         fault_at_write = c.silent_from_write;
         plan_at_write = "silent " + std::to_string(c.silent_items);
-        const uint8_t closed = timed(c.list, c.exchanges, [&] { return drv.schalter(c.list); });
+        const uint8_t closed = timed(c.list, frame_cases[0], c.exchanges, [&] { return drv.schalter(c.list); });
         fault_at_write = 0;
         sim_fault("none");
         check_eq(closed, c.closed, std::string("schalter ") + c.list);
@@ -440,14 +536,13 @@ TEST_F(fault_test, pause_while_the_box_is_silent)
     prepare_for(frame_cases[1]);
     inject_plan("pause 3", "silent 0");
     const double start = now_ms();
-    drv.pause(3);
+    timed_pause("pause 3", 300, frame_cases[1], [&] { drv.pause(3); return 0; });
     const double took = now_ms() - start;
     check(took > 250, "pause 3 ended early, after " + std::to_string(took) + " ms");
-    check(took < 300 + 50 * exchange_bound_ms, "pause 3 took " + std::to_string(took) + " ms");
     {
         escape_watchdog guard(20000);
         press_escape();
-        timed("pause 1e300 ended by Escape", 5, [&] { drv.pause(1e300); return 0; });
+        timed("pause 1e300 ended by Escape", frame_cases[1], 5, [&] { drv.pause(1e300); return 0; });
         check(!guard.fired(), "the Escape pressed before the call ended the wait");
     }
     release_escape();
@@ -481,7 +576,7 @@ TEST_F(fault_test, faults_at_the_probe)
         boxes.messages.clear();
         port_watch_reset();
         inject_plan(std::string("probe, slave ") + c.slave, c.plan);
-        timed("vorbereitung", 1, [&] { drv.vorbereitung(); return 0; });
+        timed("vorbereitung", frame_cases[c.slave[0] == '1' ? 0 : 1], 1, [&] { drv.vorbereitung(); return 0; });
         check_eq(boxes.messages.size(), size_t(1), "one message");
         if (!boxes.messages.empty())
             check(boxes.messages[0].text == (c.starts ? success_text : failure_text),
@@ -492,7 +587,7 @@ TEST_F(fault_test, faults_at_the_probe)
         check_eq(port_closes().size(), size_t(had_port ? 1 : 0) + (c.starts ? 0 : 1), "ports given back");
         if (!c.starts)
             check_eq(drv.allesaus(), no_reply, "no port after a failed start");
-        Sleep(400);   // whatever came late is in by now
+        check(sim_drain(), "whatever came late is on the line");
         boxes.messages.clear();
         use_port("COM5", c.slave);
         drv.vorbereitung();
@@ -513,18 +608,20 @@ TEST_F(fault_test, line_vanishes_while_open_and_comes_back)
         drv.motor(2, 1);
         inject(std::string("hangup, ") + f.name);
         check(sim_hangup(), "the box simulator pulled the cable");
-        check_eq(timed("motor", 1, [&] { return drv.motor(1, 1); }), no_reply, "motor");
-        check_eq(timed("allesaus", 1, [&] { return drv.allesaus(); }), no_reply, "allesaus");
-        check_eq(timed("schalter", 1, [&] { return drv.schalter("[1 2]"); }), uint8_t(0), "schalter");
-        check_eq(timed("sensor", 1, [&] { return drv.sensor(f.channel); }), no_analog, "sensor");
-        timed("einschalten", 3, [&] { drv.einschalten("[1 3 4]"); return 0; });
-        timed("pause", 100, [&] { drv.pause(1); return 0; });
+        const frame_case& d = digital_frame(f);
+        const frame_case& a = analog_frame(f);
+        check_eq(timed("motor", d, 1, [&] { return drv.motor(1, 1); }), no_reply, "motor");
+        check_eq(timed("allesaus", d, 1, [&] { return drv.allesaus(); }), no_reply, "allesaus");
+        check_eq(timed("schalter", d, 2, [&] { return drv.schalter("[1 2]"); }), uint8_t(0), "schalter");
+        check_eq(timed("sensor", a, 1, [&] { return drv.sensor(f.channel); }), no_analog, "sensor");
+        timed("einschalten", d, 3, [&] { drv.einschalten("[1 3 4]"); return 0; });
+        timed_pause("pause", 100, d, [&] { drv.pause(1); return 0; });
         check_eq(drv.ausgangzustand(), 0x51, "the word the driver set");
         check_eq(drv.gib_fehler(), 0, "gib_fehler");
 
         boxes.messages.clear();
         port_watch_reset();
-        timed("vorbereitung with the line down", 1, [&] { drv.vorbereitung(); return 0; });
+        timed("vorbereitung with the line down", digital_frame(f), 1, [&] { drv.vorbereitung(); return 0; });
         check(boxes.messages.empty() || boxes.messages[0].text == failure_text,
               "no success without a line: " + describe_messages());
         check_eq(drv.allesaus(), no_reply, "still no reply");

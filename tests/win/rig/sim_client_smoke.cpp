@@ -175,7 +175,7 @@ TEST_F(sim_line, late_reply_stays_queued_for_the_next_read)
     ASSERT_TRUE(sim_inputs(0x1234));
     ASSERT_TRUE(sim_fault("late 150 1"));
     EXPECT_EQ(exchange({0xC2, 0x00, 0x00}, 2).hex, "") << "the read has given up by then";
-    Sleep(400);
+    ASSERT_TRUE(sim_drain()) << "the late answer is on the line";
     /* the next exchange reads the old answer first */
     EXPECT_EQ(exchange({0xC1, 0x00}, 2).hex, "3412");
     EXPECT_EQ(read(1).hex, "34");
@@ -199,8 +199,7 @@ TEST_F(sim_line, junk_from_the_driver_is_counted_as_stray)
 
 TEST_F(sim_line, reset_drops_bytes_still_queued)
 {
-    ASSERT_TRUE(sim_send("0102"));
-    Sleep(50);
+    ASSERT_TRUE(sim_send("0102"));   /* on the line once it is answered */
     ASSERT_TRUE(sim_reset());
     EXPECT_EQ(exchange({0xC1, 0x00}, 1).hex, "00");
 }

@@ -255,14 +255,14 @@ TEST_F(input_test, late_reply_is_not_the_reply_of_the_next_exchange)
     sim_analog(0, 400);
     sim_fault("late 150 1");
     EXPECT_EQ(drv.sensor(0), 32767);
-    Sleep(300);   // the late reply is now waiting in the driver's receive queue
+    ASSERT_TRUE(sim_drain());   // the late reply is now waiting in the driver's receive queue
     sim_analog(0, 800);
     EXPECT_EQ(drv.sensor(0), 200);
 
     sim_inputs(0x0001);
     sim_fault("late 150 1");
     EXPECT_EQ(drv.schalter(1), 0);
-    Sleep(300);
+    ASSERT_TRUE(sim_drain());
     sim_inputs(0x0000);
     EXPECT_EQ(drv.schalter(1), 0);
     sim_inputs(0x0001);
@@ -273,15 +273,12 @@ TEST_F(input_test, stray_bytes_on_the_line_do_not_shift_a_reading)
 {
     prepare("2");
     sim_analog(1, 0);
-    ASSERT_TRUE(sim_send("0103FF"));
-    Sleep(100);
+    ASSERT_TRUE(sim_send("0103FF"));   // on the line once it is answered
     EXPECT_EQ(drv.sensor(1), 0);
     ASSERT_TRUE(sim_send("FF"));
-    Sleep(100);
     EXPECT_EQ(drv.schalter(1), 0);
     EXPECT_EQ(drv.schalter(9), 0);
     ASSERT_TRUE(sim_send("FFFFFF"));
-    Sleep(100);
     EXPECT_EQ(drv.motor(1, 1), 0);
     EXPECT_EQ(sim_count(), 4);
 }

@@ -371,13 +371,12 @@ TEST_F(link_test, an_answer_that_comes_late_is_not_taken_for_the_next_one)
     sim_inputs(0x0101);
     sim_fault("late 150 1");
     EXPECT_EQ(drv.allesaus(), 131071);
-    Sleep(300);           // the late answer is now queued at the driver's end
+    ASSERT_TRUE(sim_drain());   // the late answer is now queued at the driver's end
     sim_inputs(0x0202);
     EXPECT_EQ(drv.allesaus(), 0x0202);
     EXPECT_EQ(drv.allesaus(), 0x0202);
 
-    sim_send("FFFF");     // chatter on the line between two commands
-    Sleep(50);
+    ASSERT_TRUE(sim_send("FFFF"));   // chatter on the line between two commands
     EXPECT_EQ(drv.allesaus(), 0x0202);
 }
 

@@ -154,6 +154,7 @@ bool sim_line_up() { return command("line up"); }
 bool sim_slave(bool attached) { return command(attached ? "slave on" : "slave off"); }
 bool sim_fault(const char* plan) { return command(std::string("fault ") + plan); }
 bool sim_send(const char* hex) { return command(std::string("send ") + hex); }
+bool sim_drain() { return command("drain"); }
 
 bool sim_inputs(unsigned word)
 {

@@ -34,7 +34,12 @@ bool sim_slave(bool attached);
    "garbage HEX N"; N frames, 0 = until "none" */
 bool sim_fault(const char* plan);
 
-bool sim_send(const char* hex);             /* unasked bytes on the line now */
+/* unasked bytes on the line now; true once they are on it, so that the
+   next read or purge at this end meets them */
+bool sim_send(const char* hex);
+/* true once every byte the box has queued for the line (a late reply, say)
+   is on it: what the test does next meets them at this end */
+bool sim_drain();
 bool sim_hangup();                          /* pull the cable */
 bool sim_line_up();                         /* a fresh line behind the same port */
 
