@@ -1,0 +1,136 @@
+// Both drivers when the host ends with a driver still loaded and prepared:
+// the host calls ExitProcess without FreeLibrary, so the driver's DllMain
+// meets DLL_PROCESS_DETACH at process exit, not at an unload. This program
+// starts itself again as that host ("--host DLL": load the driver,
+// vorbereitung, a motor on, ExitProcess) and checks how the child ended
+// and what it left behind: the vendor simulator's state file shows the
+// interface closed, and a host with the serial driver ends at once with
+// its own exit code, its commands on the line.
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "host_call.h"
+#include "host_setup.h"
+#include "message_catcher.h"
+#include "reliability.h"
+#include "scratch_directory.h"
+#include "sim_client.h"
+
+namespace {
+
+const UINT host_exit_code = 42;
+// A child under Wine starts, loads a driver and makes two exchanges in well
+// under a second; a busy machine may take many times that, a hang for ever.
+const DWORD child_bound_ms = 20000;
+
+// The host, in the child process. Its message boxes are caught, so that
+// vorbereitung's does not wait for a person.
+int run_host(const char* dll)
+{
+    message_catcher boxes;
+    driver_library drv;
+    if (!drv.load(dll))
+        return 3;
+    drv.vorbereitung();
+    drv.motor(3, 2);
+    fflush(stdout);
+    ExitProcess(host_exit_code);
+}
+
+struct child_end {
+    bool started = false;
+    bool ended = false;      // within child_bound_ms
+    DWORD exit_code = 0;
+    double took_ms = 0;
+};
+
+// This program as the host of dll, in directory, to its end.
+child_end run_child(const std::string& dll, const std::string& directory)
+{
+    child_end end;
+    char self[MAX_PATH];
+    if (GetModuleFileNameA(nullptr, self, sizeof self) == 0)
+        return end;
+    std::string command = std::string("\"") + self + "\" --host \"" + dll + "\"";
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    const double start = now_ms();
+    if (!CreateProcessA(self, &command[0], nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &startup,
+                        &process))
+        return end;
+    end.started = true;
+    end.ended = WaitForSingleObject(process.hProcess, child_bound_ms) == WAIT_OBJECT_0;
+    end.took_ms = now_ms() - start;
+    if (!end.ended)
+        TerminateProcess(process.hProcess, 1);
+    GetExitCodeProcess(process.hProcess, &end.exit_code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    printf("host process ended with %lu after %.0f ms\n", static_cast<unsigned long>(end.exit_code), end.took_ms);
+    return end;
+}
+
+std::string program_directory()
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    char* slash = strrchr(path, '\\');
+    if (slash != nullptr)
+        *slash = '\0';
+    return path;
+}
+
+TEST(process_exit, serial_host_ends_at_once_with_the_port_open)
+{
+    ASSERT_TRUE(sim_open("COM6")) << "box simulator not reachable on COM6";
+    ASSERT_TRUE(sim_reset());
+    use_port("COM5", "1");
+    const std::string directory = program_directory();
+    const child_end end = run_child(directory + "\\comZendro.dll", directory);
+    ASSERT_TRUE(end.started) << "error " << GetLastError();
+    EXPECT_TRUE(end.ended) << "the host did not end within " << child_bound_ms << " ms";
+    EXPECT_EQ(end.exit_code, host_exit_code) << "the host's own exit code, not a crash";
+    std::vector<std::string> frames;
+    ASSERT_TRUE(sim_frames(frames));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back(), "C120") << "motor 3 right, the host's last command, reached the box";
+    sim_close();
+}
+
+TEST(process_exit, usb_host_leaves_the_vendor_interface_closed)
+{
+    scratch_directory scratch;
+    ASSERT_TRUE(scratch.add_from_program_directory("usbZendro40.dll", "usbZendro40.dll"));
+    ASSERT_TRUE(scratch.add_from_program_directory("zendro40_sim.dll", "Zendro40.DLL"));
+    const std::string state = scratch.path_of("state.ini");
+    SetEnvironmentVariableA("ZENDRO40_SIM_STATE", state.c_str());   // the child inherits it
+    SetEnvironmentVariableA("ZENDRO40_SIM_ABSENT", nullptr);
+    const child_end end = run_child(scratch.path_of("usbZendro40.dll"), scratch.path);
+    SetEnvironmentVariableA("ZENDRO40_SIM_STATE", nullptr);
+    ASSERT_TRUE(end.started) << "error " << GetLastError();
+    EXPECT_TRUE(end.ended) << "the host did not end within " << child_bound_ms << " ms";
+    EXPECT_EQ(end.exit_code, host_exit_code) << "the host's own exit code, not a crash";
+    char value[32];
+    GetPrivateProfileStringA("outputs", "3", "", value, sizeof value, state.c_str());
+    EXPECT_STREQ(value, "2") << "motor 3 right reached the interface, and closing leaves it on";
+    GetPrivateProfileStringA("outputs", "interface", "", value, sizeof value, state.c_str());
+    EXPECT_STREQ(value, "closed");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && strcmp(argv[1], "--host") == 0)
+        return run_host(argv[2]);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
