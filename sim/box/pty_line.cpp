@@ -17,14 +17,34 @@ std::string system_error(const char* what)
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+// A link this simulator may replace: one to a pseudo-terminal, which only
+// a simulator (an earlier one, or this one before a hangup) puts there.
+// Wine's own links (to ../drive_c, a serial device, a mapped path) are left
+// alone.
+bool simulator_link(const std::string& link)
+{
+    char target[4096];
+    const ssize_t size = readlink(link.c_str(), target, sizeof target - 1);
+    if (size < 0)
+        return false;
+    target[size] = '\0';
+    return std::strncmp(target, "/dev/pts/", 9) == 0;
+}
+
 // Replaces the link in one step, so that a port opened meanwhile sees either
 // the old pty or the new one, never no link at all.
 bool point_link(const std::string& link, const std::string& target, std::string& error)
 {
     struct stat info;
-    if (lstat(link.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
-        error = link + " exists and is not a symlink";
-        return false;
+    if (lstat(link.c_str(), &info) == 0) {
+        if (!S_ISLNK(info.st_mode)) {
+            error = link + " exists and is not a symlink";
+            return false;
+        }
+        if (!simulator_link(link)) {
+            error = link + " is a link that no simulator made; it stays as it is";
+            return false;
+        }
     }
     const std::string temporary = link + ".new";
     unlink(temporary.c_str());

@@ -15,7 +15,8 @@ struct pty_line {
 };
 
 // Opens a fresh pair in raw mode and points link at its slave, replacing an
-// older symlink there (a file that is not a symlink is left alone: false).
+// older simulator's symlink there (one to a pseudo-terminal). Anything else
+// at link, a file or a link of Wine's own, is left alone: false.
 bool pty_open(pty_line& line, const std::string& link, std::string& error);
 
 // Closes both ends, as when the cable is pulled. The link stays behind,

@@ -1,0 +1,90 @@
+// Tests of the simulator's line on a real pty: the link it puts where Wine
+// looks, what it may replace there, and that it takes away only its own.
+#include "pty_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class pty_link : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pty_line_test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        link = folder + "/com5";
+    }
+    void TearDown() override
+    {
+        unlink(link.c_str());
+        rmdir(folder.c_str());
+    }
+    std::string target_of(const std::string& path) const
+    {
+        char target[4096];
+        const ssize_t size = readlink(path.c_str(), target, sizeof target - 1);
+        return size < 0 ? "" : std::string(target, std::size_t(size));
+    }
+
+    std::string folder;
+    std::string link;
+};
+
+TEST_F(pty_link, points_at_its_pty_and_takes_the_link_away_at_the_end)
+{
+    pty_line line;
+    std::string error;
+    ASSERT_TRUE(pty_open(line, link, error)) << error;
+    EXPECT_EQ(target_of(link), line.slave_path);
+    EXPECT_EQ(line.slave_path.compare(0, 9, "/dev/pts/"), 0) << line.slave_path;
+    pty_shut(line);
+    EXPECT_EQ(target_of(link), "");
+}
+
+TEST_F(pty_link, replaces_the_link_of_an_earlier_simulator)
+{
+    pty_line earlier, line;
+    std::string error;
+    ASSERT_TRUE(pty_open(earlier, link, error)) << error;
+    ASSERT_TRUE(pty_open(line, link, error)) << error;
+    EXPECT_EQ(target_of(link), line.slave_path);
+    pty_shut(earlier);   // no longer its link: it stays
+    EXPECT_EQ(target_of(link), line.slave_path);
+    pty_shut(line);
+}
+
+TEST_F(pty_link, leaves_wine_links_and_files_alone)
+{
+    for (const char* wine_target : {"/dev/ttyS0", "../ports/com5", "/dev/null", "../drive_c"}) {
+        ASSERT_EQ(symlink(wine_target, link.c_str()), 0);
+        pty_line line;
+        std::string error;
+        EXPECT_FALSE(pty_open(line, link, error)) << wine_target;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(target_of(link), wine_target);
+        pty_shut(line);
+        EXPECT_EQ(target_of(link), wine_target) << "shutting down takes away only its own link";
+        unlink(link.c_str());
+    }
+}
+
+TEST_F(pty_link, a_hangup_leaves_the_link_and_a_fresh_line_takes_it_over)
+{
+    pty_line line;
+    std::string error;
+    ASSERT_TRUE(pty_open(line, link, error)) << error;
+    const std::string first = line.slave_path;
+    pty_hang_up(line);
+    EXPECT_FALSE(pty_is_up(line));
+    EXPECT_EQ(target_of(link), first);
+    ASSERT_TRUE(pty_open(line, link, error)) << error;
+    EXPECT_EQ(target_of(link), line.slave_path);
+    pty_shut(line);
+}
+
+} // namespace
