@@ -61,7 +61,7 @@ max_port=256
 # Everything Wine starts here outlives the function (the server, its
 # services), so none of it may inherit the lock's descriptor.
 make_template() {
-    local new=$template.new reg=$rig/ports.reg n
+    local new=$template.new reg=$rig/$kind.reg n service
     rm -rf "$new"
     mkdir -p "$new"
     if [ "$kind" = win64 ]; then
@@ -74,6 +74,13 @@ make_template() {
         for n in $(seq "$last_port"); do printf '"COM%d"="../ports/com%d"\r\n' "$n" "$n"; done
         # the null graphics driver: message boxes work without a display
         printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\r\n"Graphics"="null"\r\n'
+        # Services no test needs (event log, network, plug and play) stay
+        # off: every program starts a server of its own, and they would
+        # add a third to its start.
+        for service in Eventlog NDIS nsiproxy PlugPlay; do
+            printf '\r\n[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\%s]\r\n' "$service"
+            printf '"Start"=dword:00000004\r\n'
+        done
     } >"$reg"
     WINEPREFIX=$new wine reg import "$reg" >>"$log" 2>&1 9>&-
     # the device manager and the desktop must start again to take it
