@@ -206,10 +206,13 @@ if [ -n "${WINE_RUN_REG:-}" ]; then
 fi
 
 # Wine's own output goes to a file: its helper processes inherit stdout and
-# would keep a pipe open for ever.
+# would keep a pipe open for ever. The program runs in the background so
+# that a stop signal is taken at once (bash holds a trap until a command in
+# the foreground ends), and the clean-up ends the program with the rest.
 bound=
 [ -n "${WINE_RUN_TIMEOUT:-}" ] && bound="timeout --kill-after=5 $WINE_RUN_TIMEOUT"
-WINEPREFIX=$run $bound wine "$@" >"$run/out" 2>&1 </dev/null
+WINEPREFIX=$run $bound wine "$@" >"$run/out" 2>&1 </dev/null &
+wait $!
 rc=$?
 cat "$run/out"
 [ $rc = 124 ] && [ -n "$bound" ] && echo "wine_run.sh: $1 did not end within $WINE_RUN_TIMEOUT s" >&2
