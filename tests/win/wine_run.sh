@@ -14,19 +14,23 @@
 # server is killed and the copy removed. So programs run side by side, and
 # two build trees never meet.
 #
-# The ports: in a test prefix every name COM1 to COM32 is mapped through
-# HKLM\Software\Wine\Ports to RIG/runs/<copy>/ports/comN, a folder where
-# only this script and the simulator put links:
+# The ports: HKLM\Software\Wine\Ports maps COM5 to COM8 of a test prefix
+# to RIG/runs/<copy>/ports/comN, a folder where only this script and the
+# simulator put links:
 #   COM5  the box simulator's line (BOX_SIM, if it is executable)
 #   COM6  the simulator's control channel
 #   COM7  a second name for COM5's line
 #   COM8  /dev/null: opens, but cannot be set up, like a device that is no
 #         serial port
-# Every other name up to COM32 leads nowhere and fails to open, as on a PC
-# without that port. Wine's device manager gives a serial device it finds
-# on the machine (/dev/ttyS0 on most PCs) the first COM name the Ports key
-# leaves free; in the template COM33 to COM256 are folders, where it cannot
-# put its link. So no test can reach a serial device of the machine.
+# Every other COM name is not there (ERROR_FILE_NOT_FOUND), as on a PC
+# without that port; except that Wine's device manager gives each serial
+# device it finds on the machine (/dev/ttyS0 on most PCs, as COM1) a COM
+# name the Ports key leaves free. Where it did so in the template, a folder
+# takes the place of its link, and it cannot put the link there again: that
+# name fails to open (ERROR_ACCESS_DENIED, like a port in use). So no test
+# can reach a serial device of the machine. (A name in the Ports key whose
+# target is missing would open Wine's bare device object instead, so only
+# the four are mapped.)
 #
 # BOX_SIM_OPTIONS, if set, goes to the simulator (e.g. --pace for a box
 # that answers at the pace of a 9600 baud line). WINE_RUN_TIMEOUT, if set,
@@ -54,9 +58,8 @@ template=$rig/$kind
 mkdir -p "$rig/runs"
 log=$rig/$kind.log
 
-# the last COM name mapped, and the last one Wine's device manager makes
-last_port=32
-max_port=256
+# the COM names of the rig
+rig_ports="5 6 7 8"
 
 # Everything Wine starts here outlives the function (the server, its
 # services), so none of it may inherit the lock's descriptor.
@@ -71,7 +74,7 @@ make_template() {
     fi
     {
         printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\r\n'
-        for n in $(seq "$last_port"); do printf '"COM%d"="../ports/com%d"\r\n' "$n" "$n"; done
+        for n in $rig_ports; do printf '"COM%d"="../ports/com%d"\r\n' "$n" "$n"; done
         # the null graphics driver: message boxes work without a display
         printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\r\n"Graphics"="null"\r\n'
         # Services no test needs (event log, network, plug and play) stay
@@ -89,16 +92,20 @@ make_template() {
     WINEPREFIX=$new wine cmd /c exit >>"$log" 2>&1 9>&-
     WINEPREFIX=$new wineserver -k >>"$log" 2>&1 9>&-
     WINEPREFIX=$new wineserver -w >>"$log" 2>&1 9>&-
-    for n in $(seq "$last_port"); do
+    for n in $rig_ports; do
         if [ "$(readlink "$new/dosdevices/com$n")" != "../ports/com$n" ]; then
             echo "wine_run.sh: COM$n of the new $kind prefix is not mapped to ../ports/com$n:" \
                  "$(ls -l "$new/dosdevices/com$n" 2>&1)" >&2
             return 1
         fi
     done
-    for n in $(seq $((last_port + 1)) "$max_port"); do
-        rm -f "$new/dosdevices/com$n"
-        mkdir "$new/dosdevices/com$n"
+    local link
+    for link in "$new"/dosdevices/com*; do
+        [ -L "$link" ] || continue
+        case $(readlink "$link") in ../ports/*) continue ;; esac
+        echo "the machine's $(readlink "$link") as ${link##*/} kept out of the $kind prefix" >>"$log"
+        rm -f "$link"
+        mkdir "$link"
     done
     mv "$new" "$template"
 }
