@@ -285,8 +285,10 @@ TEST(host_console_german, results_are_worded_for_their_command)
         {all_off_result(no_reply, language::en), "every output off; no reply from the interface"},
         {output_word_text(0x0021, language::de), "Motor 1: Richtung 1, Motor 3: Richtung 2 (0x0021)"},
         {output_word_text(0, language::de), "alle Motoren aus (0x0000)"},
-        {switching_result(true, "3", false, language::de), "Motor 3 eingeschaltet (Richtung 1)"},
-        {switching_result(false, "[1 3]", true, language::de), "Motoren [1 3] ausgeschaltet"},
+        {switching_result(true, "3", 1, language::de), "Motor 3 eingeschaltet (Richtung 1)"},
+        {switching_result(false, "1 3", 2, language::de), "Motoren 1 3 ausgeschaltet"},
+        {switching_result(true, "", 0, language::de), "kein Motor geschaltet"},
+        {switching_result(true, "[1 3]", 2, language::en), "motors [1 3] on (direction 1)"},
         {switch_result("2", false, 1, reply_check::not_made, language::de), "Eingang 2: geschlossen"},
         {switch_result("2", false, 0, reply_check::answered, language::de), "Eingang 2: offen"},
         {switch_result("2", false, 0, reply_check::silent, language::de), "Eingang 2: keine Antwort vom Interface"},
@@ -360,6 +362,15 @@ TEST(host_console_warnings, arguments_the_driver_ignores_or_that_switch_all_off)
     const std::vector<std::string> en = argument_warnings(parse_command_line("einschalten [2, 3]"), 2, language::en);
     ASSERT_EQ(en.size(), 1u);
     EXPECT_NE(en[0].find("not by commas"), std::string::npos) << en[0];
+}
+
+TEST(host_console_warnings, the_motors_a_list_switches_are_those_the_driver_reads)
+{
+    EXPECT_EQ(list_items_read("[1 3]"), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(list_items_read("[ 1 3 ]"), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(list_items_read("[1  3]"), (std::vector<int32_t>{1}));
+    EXPECT_EQ(list_items_read("[2, 3]"), (std::vector<int32_t>{}));
+    EXPECT_EQ(list_items_read("[$A x1F]"), (std::vector<int32_t>{10, 31}));
 }
 
 TEST(host_console_system_text, no_placeholder_is_left_in_a_windows_error_text)

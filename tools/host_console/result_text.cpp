@@ -119,10 +119,11 @@ std::string all_off_result(int32_t value, language lang)
     return say(lang, "alle Ausg\xE4nge aus", "every output off") + reply_part(value, lang);
 }
 
-std::string switching_result(bool on, const std::string& argument, bool is_list, language lang)
+std::string switching_result(bool on, const std::string& motors, size_t count, language lang)
 {
-    const std::string what = is_list ? say(lang, "Motoren ", "motors ") + argument
-                                     : say(lang, "Motor ", "motor ") + argument;
+    if (count == 0)
+        return say(lang, "kein Motor geschaltet", "no motor switched");
+    const std::string what = (count == 1 ? say(lang, "Motor ", "motor ") : say(lang, "Motoren ", "motors ")) + motors;
     if (on)
         return what + say(lang, " eingeschaltet (Richtung 1)", " on (direction 1)");
     return what + say(lang, " ausgeschaltet", " off");

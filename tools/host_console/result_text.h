@@ -9,6 +9,7 @@
 #ifndef RESULT_TEXT_H
 #define RESULT_TEXT_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -37,8 +38,9 @@ std::string motor_result(int32_t n, int32_t direction, int32_t value, language l
 std::string all_off_result(int32_t value, language lang);
 
 /* einschalten, ausschalten: what was asked of the motors ("Motor 3
-   eingeschaltet (Richtung 1)", "Motoren [1 3] ausgeschaltet") */
-std::string switching_result(bool on, const std::string& argument, bool is_list, language lang);
+   eingeschaltet (Richtung 1)", "Motoren 1 3 ausgeschaltet", "kein Motor
+   geschaltet"); motors names them, count says how many */
+std::string switching_result(bool on, const std::string& motors, size_t count, language lang);
 
 /* Whether the box answered a schalter that read 0, found by one more
    exchange that changes nothing (the serial driver reads 0 for no reply). */

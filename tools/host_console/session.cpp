@@ -151,11 +151,23 @@ std::string call_driver(session_state& s, const parsed_line& c)
             s.slave_mode = read_slave_mode();
         return done;
     case 2:
-        c.is_list ? driver.einschalten(list) : driver.einschalten(n);
-        return switching_result(true, argument, c.is_list, lang);
-    case 3:
-        c.is_list ? driver.ausschalten(list) : driver.ausschalten(n);
-        return switching_result(false, argument, c.is_list, lang);
+    case 3: {
+        const bool on = c.ordinal == 2;
+        if (c.is_list)
+            on ? driver.einschalten(list) : driver.ausschalten(list);
+        else
+            on ? driver.einschalten(n) : driver.ausschalten(n);
+        if (!c.is_list)
+            return switching_result(on, argument, 1, lang);
+        if (!serial)
+            return switching_result(on, argument, 2, lang);
+        /* the motors the serial driver switched: the items it could read */
+        const std::vector<int32_t> items = list_items_read(c.list_text);
+        std::string motors;
+        for (int32_t item : items)
+            motors += (motors.empty() ? "" : " ") + std::to_string(item);
+        return switching_result(on, motors, items.size(), lang);
+    }
     case 4:
         return all_off_result(driver.allesaus(), lang);
     case 5:

@@ -81,6 +81,11 @@ std::string no_extension_warning(int32_t n, bool motor, language lang)
 
 }
 
+std::vector<int32_t> list_items_read(const std::string& list_text)
+{
+    return decode(list_text).items;
+}
+
 std::vector<std::string> argument_warnings(const parsed_line& c, int32_t slave_mode, language lang)
 {
     std::vector<std::string> out;
@@ -100,8 +105,7 @@ std::vector<std::string> argument_warnings(const parsed_line& c, int32_t slave_m
         const decoded_list list = decode(c.list_text);
         if (list.outcome == list_stopped)
             out.push_back(stop_warning(c, list, lang));
-        else
-            numbers = list.items;
+        numbers = list.items;
     } else if (number_or_list) {
         numbers.push_back(c.numbers[0]);
     }

@@ -22,4 +22,8 @@
    extension box */
 std::vector<std::string> argument_warnings(const parsed_line& command, int32_t slave_mode, language lang);
 
+/* the numbers the serial driver acts on for a list text, in order: the
+   items before the first one it cannot read */
+std::vector<int32_t> list_items_read(const std::string& list_text);
+
 #endif
