@@ -53,14 +53,16 @@ printf '[Port]\r\nName=COM5\r\n[Konfiguration]\r\nSlave=2\r\n' >"$drivers/comZen
 printf '[inputs]\r\n1=1\r\n[analog]\r\n0=512\r\n' >"$drivers/zendro40_sim.ini"
 wine reg add 'HKCU\Software\KARVI\Allgemein' /v LOGOTreiber /d 'C:\Karvi\Treiber' /f >>"$log" 2>&1
 
-# The serial box: its pty appears as COM5 through a dosdevices link. Its
+# The serial box: its pty appears as COM5 through a dosdevices link, and it
+# answers at the pace of a 9600 baud line (--pace), so that the frames a
+# pause makes and the times are those a real box gives. Its
 # trace and the console's output go to one file, each line appended as it
 # is written: the simulator writes a frame's line before it sends the
 # reply, and the console prints a result after the driver got it, so the
 # file holds commands, frames and results in the order they happened.
 session=$demo/session.txt
 : >"$session"
-build/native/sim/box/box_sim --line "$prefix/dosdevices/com5" --slave --trace - \
+build/native/sim/box/box_sim --line "$prefix/dosdevices/com5" --slave --pace --trace - \
     --inputs 0102 --analog0 600 --analog1 200 >>"$session" 2>&1 </dev/null &
 sim_pid=$!
 for _ in $(seq 250); do
