@@ -9,6 +9,8 @@ namespace {
 volatile LONG ending = 0;
 volatile LONG ending_event = -1;
 volatile LONG in_pause = 0;
+volatile LONG at_prompt = 0;
+volatile LONG begun = 0;
 HANDLE switched_off = nullptr;   /* manual reset: set once, for good */
 
 /* down and up again: the driver's pause reads the "pressed since the last
@@ -20,6 +22,22 @@ void press_escape()
     keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
     keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, keys, sizeof keys[0]);
+}
+
+/* Enter on the console's keyboard: the main thread's ReadConsoleW returns
+   with the line typed so far */
+void press_enter()
+{
+    INPUT_RECORD keys[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        keys[i].EventType = KEY_EVENT;
+        keys[i].Event.KeyEvent.bKeyDown = i == 0;
+        keys[i].Event.KeyEvent.wRepeatCount = 1;
+        keys[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+        keys[i].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+    }
+    DWORD written;
+    WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys, 2, &written);
 }
 
 }
@@ -53,6 +71,16 @@ const char* ending_reason(language lang)
     }
 }
 
+void session_begins()
+{
+    InterlockedExchange(&begun, 1);
+}
+
+void prompt_waiting(bool waiting)
+{
+    InterlockedExchange(&at_prompt, waiting ? 1 : 0);
+}
+
 void pause_running(bool running)
 {
     InterlockedExchange(&in_pause, running ? 1 : 0);
@@ -66,13 +94,19 @@ void session_switched_off()
 
 BOOL WINAPI on_console_event(DWORD event)
 {
+    /* no driver yet, so nothing to switch off: Windows' own handling */
+    if (!begun)
+        return FALSE;
     if (InterlockedExchange(&ending, 1) == 0)
         InterlockedExchange(&ending_event, static_cast<LONG>(event));
     const DWORD start = GetTickCount();
-    /* a pause may begin after the first press: press again while one runs */
+    /* a pause or a read may begin after the first press: press again while
+       one runs */
     for (;;) {
         if (in_pause)
             press_escape();
+        if (at_prompt)
+            press_enter();
         if (!switched_off || WaitForSingleObject(switched_off, 100) == WAIT_OBJECT_0)
             break;
         if (GetTickCount() - start >= console_event_wait_ms)

@@ -18,7 +18,7 @@
 #include "console_control.h"
 #include "console_output.h"
 #include "driver_exports.h"
-#include "driver_setting.h"
+#include "slave_setting.h"
 #include "message_catcher.h"
 #include "result_text.h"
 #include "warnings.h"
@@ -55,7 +55,10 @@ bool read_console_line(std::string& line)
     for (;;) {
         wchar_t buffer[256];
         DWORD got = 0;
-        if (!ReadConsoleW(in, buffer, 256, &got, nullptr))
+        prompt_waiting(true);
+        const BOOL read = ReadConsoleW(in, buffer, 256, &got, nullptr);
+        prompt_waiting(false);
+        if (!read)
             return !wide.empty();
         if (got == 0) {
             /* Ctrl+C: the handler runs on its own thread, soon */
@@ -249,6 +252,7 @@ void run_session(driver_library& driver, FILE* input, const session_options& opt
     /* a prompt is only shown to a console's keyboard */
     const bool console = options.prompt;
     bool called = false;
+    session_begins();
 
     for (int number = 1; !session_ending(); ++number) {
         if (options.prompt)

@@ -1,7 +1,8 @@
 // Ending a console session from outside while motor 1 runs and a long
 // pause is under way: the pause ends at once and allesaus is the last
 // frame the box gets. Ctrl+C is sent for real to host_console.exe in a
-// console of its own. A closed window cannot be sent under Wine (closing
+// console of its own, also while it waits at its prompt for the next typed
+// line, and a start with nothing (a double-click) is typed at the same way. A closed window cannot be sent under Wine (closing
 // Wine's console ends the program without a CTRL_CLOSE_EVENT), so that
 // case calls the console's handler itself, on another thread, while the
 // session runs in this process: what matters there is that everything is
@@ -146,6 +147,149 @@ TEST_F(console_events, ctrl_c_during_a_pause_switches_everything_off)
     EXPECT_NE(printed.find("allesaus (Strg+C) -> alle Ausg\xC3\xA4nge aus; Eing\xC3\xA4nge:"), std::string::npos)
         << printed;
     EXPECT_EQ(printed.find("motor 2 1 ->"), std::string::npos) << printed;
+}
+
+// until the output holds text, or the limit
+bool wait_for_output(const std::string& path, const char* text, DWORD limit_ms)
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < limit_ms) {
+        if (read_file(path).find(text) != std::string::npos)
+            return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+// host_console.exe in a new console and process group of its own, its
+// output into a file; the keyboard is that console's unless a script is
+// given
+struct console_child {
+    PROCESS_INFORMATION pi = {};
+    std::string output;
+
+    bool start(const std::string& arguments, const char* output_name)
+    {
+        const std::string folder = program_folder();
+        output = folder + output_name;
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        HANDLE out =
+            CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        if (out == INVALID_HANDLE_VALUE)
+            return false;
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = si.hStdError = out;
+        si.hStdInput = nullptr;   // the new console's keyboard
+        std::string command = "\"" + folder + "host_console.exe\" " + arguments;
+        const bool ok = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE,
+                                       CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP, nullptr, folder.c_str(), &si,
+                                       &pi) != 0;
+        CloseHandle(out);
+        return ok;
+    }
+
+    // keys on the console's keyboard, as a user types them; '\r' is Enter
+    bool type(const std::string& text)
+    {
+        FreeConsole();
+        if (!AttachConsole(pi.dwProcessId)) {
+            fprintf(stderr, "AttachConsole: %lu\n", GetLastError());
+            return false;
+        }
+        HANDLE in = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+        if (in == INVALID_HANDLE_VALUE)
+            fprintf(stderr, "CONIN$: %lu\n", GetLastError());
+        std::vector<INPUT_RECORD> keys;
+        for (char c : text) {
+            INPUT_RECORD r = {};
+            r.EventType = KEY_EVENT;
+            r.Event.KeyEvent.wRepeatCount = 1;
+            r.Event.KeyEvent.wVirtualKeyCode = c == '\r' ? VK_RETURN : VkKeyScanA(c) & 0xFF;
+            r.Event.KeyEvent.uChar.UnicodeChar = static_cast<WCHAR>(c);
+            r.Event.KeyEvent.bKeyDown = TRUE;
+            keys.push_back(r);
+            r.Event.KeyEvent.bKeyDown = FALSE;
+            keys.push_back(r);
+        }
+        DWORD written = 0;
+        const bool ok = WriteConsoleInputW(in, keys.data(), static_cast<DWORD>(keys.size()), &written) != 0;
+        if (!ok)
+            fprintf(stderr, "WriteConsoleInputW: %lu\n", GetLastError());
+        CloseHandle(in);
+        FreeConsole();
+        return ok;
+    }
+
+    bool ctrl_c()
+    {
+        FreeConsole();
+        if (!AttachConsole(pi.dwProcessId))
+            return false;
+        SetConsoleCtrlHandler(nullptr, TRUE);   // not to this test program
+        // to the console's process group, as the console delivers it
+        const bool ok = GenerateConsoleCtrlEvent(CTRL_C_EVENT, pi.dwProcessId) != 0;
+        FreeConsole();
+        return ok;
+    }
+
+    // false if it had to be ended
+    bool wait(DWORD limit_ms, DWORD& code)
+    {
+        const bool ended = WaitForSingleObject(pi.hProcess, limit_ms) == WAIT_OBJECT_0;
+        if (!ended)
+            TerminateProcess(pi.hProcess, 99);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        return ended;
+    }
+};
+
+TEST_F(console_events, ctrl_c_at_the_prompt_switches_everything_off)
+{
+    console_child child;
+    ASSERT_TRUE(child.start("--print-messages comZendro.dll", "prompt_output.txt")) << GetLastError();
+    // typed once it waits for input: before, its console may not be there
+    ASSERT_TRUE(wait_for_output(child.output, "karvi> ", 20000));
+    EXPECT_TRUE(child.type("vorbereitung\rmotor 1 1\r"));
+    // the console waits at its prompt with motor 1 on
+    const bool on = wait_for_output(child.output, "motor 1 1 -> Motor 1 Richtung 1", 20000);
+    if (on)
+        EXPECT_TRUE(child.ctrl_c());
+    DWORD code = 0;
+    const bool ended = child.wait(30000, code);
+    const std::string printed = read_file(child.output);
+    ASSERT_TRUE(on) << printed;
+    ASSERT_TRUE(ended) << "the console did not end on Ctrl+C at its prompt\n" << printed;
+    EXPECT_EQ(code, 0u) << printed;
+    expect_switched_off_at_the_end();
+    EXPECT_NE(printed.find("allesaus (Strg+C) -> alle Ausg\xC3\xA4nge aus"), std::string::npos) << printed;
+}
+
+TEST_F(console_events, started_with_nothing_it_asks_for_the_driver_and_opens_its_prompt)
+{
+    console_child child;
+    ASSERT_TRUE(child.start("", "asked_output.txt")) << GetLastError();
+    // Enter alone takes the serial driver; message boxes show for real at a
+    // console, so the session stays with commands that show none
+    ASSERT_TRUE(wait_for_output(child.output, "Eingabetaste = 1: ", 20000));
+    EXPECT_TRUE(child.type("\rmotor 1 1\rschalter 1\rende\r"));
+    DWORD code = 0;
+    const bool ended = child.wait(30000, code);
+    const std::string printed = read_file(child.output);
+    ASSERT_TRUE(ended) << printed;
+    EXPECT_EQ(code, 0u) << printed;
+    EXPECT_NE(printed.find("Welcher Treiber soll geladen werden?"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("comZendro.dll geladen; hilfe zeigt die Befehle"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("karvi> "), std::string::npos) << printed;
+    // no vorbereitung: no port, so no reply, and no frame on the line
+    EXPECT_NE(printed.find("motor 1 1 -> Motor 1 Richtung 1; keine Antwort vom Interface"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("schalter 1 -> Eingang 1: keine Antwort vom Interface"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("allesaus (Sitzungsende) -> alle Ausg\xC3\xA4nge aus"), std::string::npos) << printed;
 }
 
 struct session_run {

@@ -1,10 +1,10 @@
 /*
  * The driver's configuration lookup, linked into the console; see
- * driver_setting.h. The lookup writes the slave setting into link_state,
+ * slave_setting.h. The lookup writes the slave setting into link_state,
  * so the console keeps a link_state of its own for it; nothing else of the
  * driver is linked in.
  */
-#include "driver_setting.h"
+#include "slave_setting.h"
 
 #include "config_lookup.h"
 #include "link_state.h"

@@ -4,8 +4,8 @@
  * alone. It runs the driver's own configuration lookup (serial/
  * config_lookup.cpp), not a copy of its rules.
  */
-#ifndef DRIVER_SETTING_H
-#define DRIVER_SETTING_H
+#ifndef SLAVE_SETTING_H
+#define SLAVE_SETTING_H
 
 #include <stdint.h>
 
