@@ -33,8 +33,10 @@ bool is_word(int32_t value)
 }
 
 /* what an exchange's value says about the box, behind a command's own words */
-std::string reply_part(int32_t value, language lang)
+std::string reply_part(int32_t value, bool input_word, language lang)
 {
+    if (!input_word)
+        return say(lang, "; R\xFC" "ckgabe ", "; returned ") + plain_number(value);
     if (value == static_cast<int32_t>(NO_REPLY))
         return say(lang, "; keine Antwort vom Interface", "; no reply from the interface");
     if (!is_word(value))
@@ -100,7 +102,7 @@ std::string analog_text(int32_t value, language lang)
     return std::to_string(value);
 }
 
-std::string motor_result(int32_t n, int32_t direction, int32_t value, language lang)
+std::string motor_result(int32_t n, int32_t direction, int32_t value, bool input_word, language lang)
 {
     std::string text;
     const std::string motor = say(lang, "Motor ", "motor ") + std::to_string(n);
@@ -111,12 +113,12 @@ std::string motor_result(int32_t n, int32_t direction, int32_t value, language l
     else
         text = say(lang, "alle Ausg\xE4nge aus (Richtung ", "every output off (direction ") +
                std::to_string(direction) + ")";
-    return text + reply_part(value, lang);
+    return text + reply_part(value, input_word, lang);
 }
 
-std::string all_off_result(int32_t value, language lang)
+std::string all_off_result(int32_t value, bool input_word, language lang)
 {
-    return say(lang, "alle Ausg\xE4nge aus", "every output off") + reply_part(value, lang);
+    return say(lang, "alle Ausg\xE4nge aus", "every output off") + reply_part(value, input_word, lang);
 }
 
 std::string switching_result(bool on, const std::string& motors, size_t count, language lang)

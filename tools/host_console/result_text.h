@@ -31,11 +31,13 @@ std::string switch_text(uint8_t al, language lang);
 std::string analog_text(int32_t value, language lang);
 
 /* motor N D: "Motor 1 Richtung 2; Eing\xE4nge: alle offen (0x0000)",
-   "Motor 1 aus; keine Antwort vom Interface" */
-std::string motor_result(int32_t n, int32_t direction, int32_t value, language lang);
+   "Motor 1 aus; keine Antwort vom Interface"; when value is no input word
+   (the USB driver hands on the vendor library's status), "; R\xFC" "ckgabe 0
+   (0x00000000)" */
+std::string motor_result(int32_t n, int32_t direction, int32_t value, bool input_word, language lang);
 
 /* allesaus: "alle Ausg\xE4nge aus; ..." as for motor */
-std::string all_off_result(int32_t value, language lang);
+std::string all_off_result(int32_t value, bool input_word, language lang);
 
 /* einschalten, ausschalten: what was asked of the motors ("Motor 3
    eingeschaltet (Richtung 1)", "Motoren 1 3 ausgeschaltet", "kein Motor

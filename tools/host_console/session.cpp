@@ -141,6 +141,8 @@ std::string call_driver(session_state& s, const parsed_line& c)
     driver_library& driver = s.driver;
     const language lang = s.options.lang;
     const bool serial = s.options.kind == driver_kind::serial;
+    /* the USB driver hands on the vendor library's status, no input word */
+    const bool usb = s.options.kind == driver_kind::usb;
     /* the host passes a list as the address of its text, zero-terminated */
     const char* list = c.list_text.c_str();
     const int32_t n = c.numbers[0];
@@ -172,9 +174,9 @@ std::string call_driver(session_state& s, const parsed_line& c)
         return switching_result(on, motors, items.size(), lang);
     }
     case 4:
-        return all_off_result(driver.allesaus(), lang);
+        return all_off_result(driver.allesaus(), !usb, lang);
     case 5:
-        return motor_result(n, c.numbers[1], driver.motor(n, c.numbers[1]), lang);
+        return motor_result(n, c.numbers[1], driver.motor(n, c.numbers[1]), !usb, lang);
     case 6:
         return output_word_text(driver.ausgangzustand(), lang);
     case 7: {
@@ -297,7 +299,8 @@ void run_session(driver_library& driver, FILE* input, const session_options& opt
         const int32_t value = driver.allesaus();
         current_command = nullptr;
         report_call(boxes.get(), driver, indent, lang);
-        print_line(indent + "allesaus (" + why + ") -> " + all_off_result(value, lang));
+        print_line(indent + "allesaus (" + why + ") -> " +
+                   all_off_result(value, options.kind != driver_kind::usb, lang));
     }
     session_switched_off();
 }
