@@ -35,6 +35,13 @@ std::string program_folder()
     return s.substr(0, s.find_last_of('\\') + 1);
 }
 
+// A file of this run's own: the console that Windows made for an earlier
+// run's child may still hold that run's output file open for a moment.
+std::string output_name(const char* base)
+{
+    return std::string(base) + "_" + std::to_string(GetCurrentProcessId()) + ".txt";
+}
+
 void write_file(const std::string& path, const std::string& text)
 {
     FILE* f = fopen(path.c_str(), "wb");
@@ -104,9 +111,10 @@ TEST_F(console_events, ctrl_c_during_a_pause_switches_everything_off)
 {
     const std::string folder = program_folder();
     write_file(folder + "ctrl_c_script.txt", script_text);
-    const std::string output = folder + "ctrl_c_output.txt";
+    const std::string output = folder + output_name("ctrl_c_output");
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(out, INVALID_HANDLE_VALUE);
 
     STARTUPINFOA si = {};
@@ -139,6 +147,7 @@ TEST_F(console_events, ctrl_c_during_a_pause_switches_everything_off)
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     const std::string printed = read_file(output);
+    DeleteFileA(output.c_str());
     ASSERT_TRUE(running) << "motor 1 and the pause never reached the box\n" << printed;
     ASSERT_TRUE(ended) << "the console did not end on Ctrl+C\n" << printed;
     EXPECT_EQ(code, 0u) << printed;
@@ -167,14 +176,19 @@ bool wait_for_output(const std::string& path, const char* text, DWORD limit_ms)
 struct console_child {
     PROCESS_INFORMATION pi = {};
     std::string output;
+    ~console_child()
+    {
+        if (!output.empty())
+            DeleteFileA(output.c_str());
+    }
 
     bool start(const std::string& arguments, const char* output_name)
     {
         const std::string folder = program_folder();
-        output = folder + output_name;
+        output = folder + ::output_name(output_name);
         SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-        HANDLE out =
-            CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        HANDLE out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 CREATE_ALWAYS, 0, nullptr);
         if (out == INVALID_HANDLE_VALUE)
             return false;
         STARTUPINFOA si = {};
@@ -251,7 +265,7 @@ struct console_child {
 TEST_F(console_events, ctrl_c_at_the_prompt_switches_everything_off)
 {
     console_child child;
-    ASSERT_TRUE(child.start("--print-messages comZendro.dll", "prompt_output.txt")) << GetLastError();
+    ASSERT_TRUE(child.start("--print-messages comZendro.dll", "prompt_output")) << GetLastError();
     // typed once it waits for input: before, its console may not be there
     ASSERT_TRUE(wait_for_output(child.output, "karvi> ", 20000));
     EXPECT_TRUE(child.type("vorbereitung\rmotor 1 1\r"));
@@ -272,7 +286,7 @@ TEST_F(console_events, ctrl_c_at_the_prompt_switches_everything_off)
 TEST_F(console_events, started_with_nothing_it_asks_for_the_driver_and_opens_its_prompt)
 {
     console_child child;
-    ASSERT_TRUE(child.start("", "asked_output.txt")) << GetLastError();
+    ASSERT_TRUE(child.start("", "asked_output")) << GetLastError();
     // Enter alone takes the serial driver; message boxes show for real at a
     // console, so the session stays with commands that show none
     ASSERT_TRUE(wait_for_output(child.output, "Eingabetaste = 1: ", 20000));
