@@ -7,7 +7,7 @@
 #   2. usbZendro40.dll against our simulated Zendro40.DLL, with every call
 #      into the vendor library shown likewise;
 #   3. the same without an interface on the USB;
-#   4. once the check program is there, its live view as a picture.
+#   4. the check program's live view as a picture, whose file it names.
 # Everything runs in a Wine prefix of its own, build/demo/prefix, made
 # afresh; the whole session, with times, stays in build/demo/session.txt.
 # Ends by itself, stopping what it started.
@@ -109,16 +109,14 @@ printf 'vorbereitung\r\n' >"$drivers/demo_unplugged.txt"
 ZENDRO40_SIM_TRACE=1 ZENDRO40_SIM_ABSENT=1 run_console "usbZendro40.dll with no interface on the USB" \
     usbZendro40.dll demo_unplugged.txt
 
-# The check program's live view, as a teacher sees it with this box behind
-# it: scripts/screenshots.sh (which comes with the check program) takes a
-# picture of each of its pages under a virtual X server.
-if [ -x scripts/screenshots.sh ]; then
-    echo
-    echo "== the check program's pages as pictures (log in build/demo/screenshots.log)"
-    scripts/screenshots.sh "$demo/screens" >"$demo/screenshots.log" 2>&1 ||
-        { tail -n 20 "$demo/screenshots.log"; exit 1; }
-    echo "   the live view: build/demo/screens/check_live.png"
-fi
+# The check program's live view, as a teacher sees it with a simulated box
+# behind it: scripts/screenshots.sh takes a picture of each of its pages
+# under a virtual X server, in a prefix of its own.
+echo
+echo "== the check program's pages as pictures (log in build/demo/screenshots.log)"
+scripts/screenshots.sh "$demo/screens" >"$demo/screenshots.log" 2>&1 ||
+    { tail -n 20 "$demo/screenshots.log"; exit 1; }
+echo "   the live view: build/demo/screens/check_live.png"
 
 echo
 echo "== done: the whole session, with times, is build/demo/session.txt"
