@@ -1,21 +1,18 @@
 /*
  * The driver's configuration lookup, linked into the console; see
- * slave_setting.h. The lookup writes the slave setting into link_state,
- * so the console keeps a link_state of its own for it; nothing else of the
- * driver is linked in.
+ * slave_setting.h. The console asks what the driver asks at vorbereitung
+ * and keeps only the slave setting; a lookup that fails shows nothing here,
+ * since the driver has just told the user in its own message box.
  */
 #include "slave_setting.h"
 
 #include "config_lookup.h"
-#include "link_state.h"
-
-link_state_t link_state;
 
 int32_t read_slave_mode()
 {
-    static char value[setting_buffer_size];
-    link_state.slave_mode = 0;
-    if (!read_driver_setting("Port", "Name", "COM1", value))
-        return 0;
-    return link_state.slave_mode;
+    /* two 2 KiB texts: static, one session at a time */
+    static driver_settings settings;
+    const lookup_outcome outcome = look_up_driver_settings("Port", "Name", "COM1", &settings);
+    release_driver_settings(&settings);
+    return outcome == lookup_ok ? settings.slave_mode : 0;
 }

@@ -10,7 +10,7 @@
 #include <stdint.h>
 
 /* 1 master box alone, 2 with the extension box; 0 when the lookup failed
-   (the driver then keeps what it had) */
+   (the driver then keeps what it had, which the console does not know) */
 int32_t read_slave_mode();
 
 #endif
