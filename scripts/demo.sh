@@ -6,7 +6,8 @@
 #      sent it;
 #   2. usbZendro40.dll against our simulated Zendro40.DLL, with every call
 #      into the vendor library shown likewise;
-#   3. the same without an interface on the USB.
+#   3. the same without an interface on the USB;
+#   4. the check program's live view as a picture, whose file it names.
 # Everything runs in a Wine prefix of its own, build/demo/prefix, made
 # afresh; the whole session, with times, stays in build/demo/session.txt.
 # Ends by itself, stopping what it started.
@@ -53,14 +54,16 @@ printf '[Port]\r\nName=COM5\r\n[Konfiguration]\r\nSlave=2\r\n' >"$drivers/comZen
 printf '[inputs]\r\n1=1\r\n[analog]\r\n0=512\r\n' >"$drivers/zendro40_sim.ini"
 wine reg add 'HKCU\Software\KARVI\Allgemein' /v LOGOTreiber /d 'C:\Karvi\Treiber' /f >>"$log" 2>&1
 
-# The serial box: its pty appears as COM5 through a dosdevices link. Its
+# The serial box: its pty appears as COM5 through a dosdevices link, and it
+# answers at the pace of a 9600 baud line (--pace), so that the frames a
+# pause makes and the times are those a real box gives. Its
 # trace and the console's output go to one file, each line appended as it
 # is written: the simulator writes a frame's line before it sends the
 # reply, and the console prints a result after the driver got it, so the
 # file holds commands, frames and results in the order they happened.
 session=$demo/session.txt
 : >"$session"
-build/native/sim/box/box_sim --line "$prefix/dosdevices/com5" --slave --trace - \
+build/native/sim/box/box_sim --line "$prefix/dosdevices/com5" --slave --pace --trace - \
     --inputs 0102 --analog0 600 --analog1 200 >>"$session" 2>&1 </dev/null &
 sim_pid=$!
 for _ in $(seq 250); do
@@ -105,6 +108,15 @@ ZENDRO40_SIM_TRACE=1 run_console "usbZendro40.dll with the simulated Zendro40.DL
 printf 'vorbereitung\r\n' >"$drivers/demo_unplugged.txt"
 ZENDRO40_SIM_TRACE=1 ZENDRO40_SIM_ABSENT=1 run_console "usbZendro40.dll with no interface on the USB" \
     usbZendro40.dll demo_unplugged.txt
+
+# The check program's live view, as a teacher sees it with a simulated box
+# behind it: scripts/screenshots.sh takes a picture of each of its pages
+# under a virtual X server, in a prefix of its own.
+echo
+echo "== the check program's pages as pictures (log in build/demo/screenshots.log)"
+scripts/screenshots.sh "$demo/screens" >"$demo/screenshots.log" 2>&1 ||
+    { tail -n 20 "$demo/screenshots.log"; exit 1; }
+echo "   the live view: build/demo/screens/check_live.png"
 
 echo
 echo "== done: the whole session, with times, is build/demo/session.txt"

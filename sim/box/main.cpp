@@ -37,6 +37,7 @@ struct options {
     bool panel = false;
     control_command inputs;
     control_command analog[2];
+    control_command fault;
 };
 
 // An answer that waits until the line has taken the bytes queued before it.
@@ -385,6 +386,8 @@ void usage()
         "usage: box_sim --line LINK [--control LINK] [--slave] [--pace] [--adapter] [--panel]\n"
         "               [--trace FILE|-] [--inputs HEX] [--analog0 N] [--analog1 N]\n",
         stderr);
+    std::fputs("               [--fault PLAN]   (PLAN as the control channel's, commas for blanks: silent,0)\n",
+               stderr);
 }
 
 bool parse_options(int argc, char** argv, options& opt)
@@ -421,6 +424,13 @@ bool parse_options(int argc, char** argv, options& opt)
                 const int channel = arg.back() - '0';
                 as_command = "analog " + std::to_string(channel) + " ";
                 into = &opt.analog[channel];
+            } else if (arg == "--fault") {
+                // one word, so that it passes through a shell variable
+                as_command = "fault ";
+                into = &opt.fault;
+                for (char* c = argv[i + 1]; *c; ++c)
+                    if (*c == ',')
+                        *c = ' ';
             } else {
                 std::fprintf(stderr, "box_sim: unknown option %s\n", arg.c_str());
                 return false;
@@ -451,6 +461,7 @@ int main(int argc, char** argv)
     sim.opt.inputs.kind = control_kind::inputs;
     sim.opt.analog[0].kind = sim.opt.analog[1].kind = control_kind::analog;
     sim.opt.analog[1].channel = 1;
+    sim.opt.fault.kind = control_kind::fault;
     if (!parse_options(argc, argv, sim.opt)) {
         usage();
         return 2;
@@ -460,6 +471,7 @@ int main(int argc, char** argv)
     apply_control(sim.box, sim.opt.inputs);
     apply_control(sim.box, sim.opt.analog[0]);
     apply_control(sim.box, sim.opt.analog[1]);
+    apply_control(sim.box, sim.opt.fault);
 
     if (sim.opt.trace_file == "-") {
         sim.trace = stdout;

@@ -8,6 +8,8 @@
 
 #include "command_line.h"
 #include "result_text.h"
+#include "system_text.h"
+#include "warnings.h"
 
 namespace {
 
@@ -91,7 +93,9 @@ TEST(host_console_parse, blank_comment_quit_and_help_lines)
     } cases[] = {
         {"", line_kind::blank},          {"   \t ", line_kind::blank},  {"# motor 1 1", line_kind::blank},
         {"\t# indented", line_kind::blank}, {"\r\n", line_kind::blank}, {"quit", line_kind::quit},
-        {"  QUIT  # done", line_kind::quit}, {"help", line_kind::help},
+        {"  QUIT  # done", line_kind::quit}, {"help", line_kind::help},   {"ende", line_kind::quit},
+        {"Ende", line_kind::quit},          {"hilfe", line_kind::help},  {"?", line_kind::help},
+        {"  ?  # what now", line_kind::help},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -138,7 +142,7 @@ TEST(host_console_parse, bad_lines_say_why)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        const parsed_line p = parse_command_line(c.line);
+        const parsed_line p = parse_command_line(c.line, language::en);
         ASSERT_EQ(p.kind, line_kind::bad);
         EXPECT_NE(p.error.find(c.error_part), std::string::npos) << p.error;
     }
@@ -146,7 +150,7 @@ TEST(host_console_parse, bad_lines_say_why)
 
 TEST(host_console_parse, a_number_too_long_for_a_double_is_refused)
 {
-    const parsed_line p = parse_command_line("pause 1" + std::string(400, '0'));
+    const parsed_line p = parse_command_line("pause 1" + std::string(400, '0'), language::en);
     ASSERT_EQ(p.kind, line_kind::bad);
     EXPECT_NE(p.error.find("too large"), std::string::npos) << p.error;
 }
@@ -166,7 +170,7 @@ TEST(host_console_result, output_word_as_motor_directions)
         {0x10000, "65536 (0x00010000)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(output_word_text(c.value), c.text);
+        EXPECT_EQ(output_word_text(c.value, language::en), c.text);
 }
 
 TEST(host_console_result, input_word_as_closed_inputs)
@@ -183,18 +187,212 @@ TEST(host_console_result, input_word_as_closed_inputs)
         {0x10000, "65536 (0x00010000)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(input_word_text(c.value), c.text);
+        EXPECT_EQ(input_word_text(c.value, language::en), c.text);
 }
 
 TEST(host_console_result, switches_and_analog_values)
 {
-    EXPECT_EQ(switch_text(1), "closed");
-    EXPECT_EQ(switch_text(0), "open");
-    EXPECT_NE(switch_text(0x41).find("neither 1 nor 0"), std::string::npos);
-    EXPECT_EQ(analog_text(32767), "no reply");
-    EXPECT_EQ(analog_text(255), "255");
-    EXPECT_EQ(analog_text(1023), "1023");
-    EXPECT_EQ(analog_text(-1), "-1");
+    EXPECT_EQ(switch_text(1, language::en), "closed");
+    EXPECT_EQ(switch_text(0, language::en), "open");
+    EXPECT_NE(switch_text(0x41, language::en).find("neither 1 nor 0"), std::string::npos);
+    EXPECT_EQ(analog_text(32767, language::en), "no reply");
+    EXPECT_EQ(analog_text(255, language::en), "255");
+    EXPECT_EQ(analog_text(1023, language::en), "1023");
+    EXPECT_EQ(analog_text(-1, language::en), "-1");
+}
+
+
+// German is what teachers read: the same checks in the default language,
+// with German quotation marks (code page 1252: 0x84 and 0x93).
+TEST(host_console_german, bad_lines_say_why_in_german)
+{
+    const struct {
+        const char* line;
+        const char* error_part;
+    } cases[] = {
+        {"fahre 1", "unbekannter Befehl \x84" "fahre\x93"},
+        {"motor 1", "motor braucht 2 Angaben (motor N RICHTUNG), hat 1"},
+        {"pause", "pause braucht eine Angabe"},
+        {"vorbereitung 1", "braucht keine Angabe"},
+        {"ende jetzt", "ende nimmt nichts dahinter"},
+        {"motor x 2", "\x84x\x93 ist keine ganze Zahl"},
+        {"motor 2147483648 1", "passt nicht in 32 Bit"},
+        {"sensor [0]", "sensor nimmt eine Zahl, keine Liste"},
+        {"einschalten 32769", "au\xDF" "erhalb von -32767..32768"},
+        {"einschalten 3]", "ist weder eine Zahl noch eine Liste"},
+        {"einschalten [1 3", "der Liste \x84[1 3\x93 fehlt die schlie\xDF" "ende \x84]\x93"},
+        {"schalter [1 2]x", "Text direkt hinter dem \x84]\x93 von \x84[1 2]\x93"},
+        {"pause 1,5", "\x84" "1,5\x93 ist keine Zahl (Nachkommastellen mit Punkt: 2.5)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const parsed_line p = parse_command_line(c.line);
+        ASSERT_EQ(p.kind, line_kind::bad);
+        EXPECT_NE(p.error.find(c.error_part), std::string::npos) << p.error;
+    }
+}
+
+TEST(host_console_german, a_mistyped_command_gets_a_suggestion)
+{
+    const struct {
+        const char* typed;
+        const char* meant;   // "" for no suggestion
+    } cases[] = {
+        {"moter", "motor"},           {"Motr", "motor"},          {"schalte", "schalter"},
+        {"schlater", "schalter"},     {"einschlaten", "einschalten"}, {"ausschalen", "ausschalten"},
+        {"alesaus", "allesaus"},      {"vorbereitun", "vorbereitung"}, {"paus", "pause"},
+        {"hilf", "hilfe"},            {"ednde", "ende"},          {"gib", "gib_fehler"},
+        {"ausgang", "ausgangzustand"}, {"sensr", "sensor"},       {"quitt", "quit"},
+        {"fahre", ""},                {"x", ""},                  {"abc", ""},
+        {"lp", "lpt"},                 {"drehen", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(suggest_command(c.typed), c.meant);
+    }
+    const parsed_line p = parse_command_line("moter 1 1");
+    ASSERT_EQ(p.kind, line_kind::bad);
+    EXPECT_NE(p.error.find("meinten Sie \x84motor\x93?"), std::string::npos) << p.error;
+    EXPECT_NE(parse_command_line("moter 1 1", language::en).error.find("did you mean 'motor'?"), std::string::npos);
+}
+
+TEST(host_console_german, help_names_the_console_words)
+{
+    const std::string de = command_summary();
+    EXPECT_NE(de.find("hilfe oder ?"), std::string::npos);
+    EXPECT_NE(de.find("ende "), std::string::npos);
+    EXPECT_NE(de.find("motor N RICHTUNG"), std::string::npos);
+    EXPECT_NE(command_summary(language::en).find("motor N DIRECTION"), std::string::npos);
+}
+
+// Each result reads as a fact about what the command asked for; a reply
+// that never came reads "keine Antwort", never as open inputs.
+TEST(host_console_german, results_are_worded_for_their_command)
+{
+    const int32_t no_reply = 131071;
+    const struct {
+        std::string got, want;
+    } cases[] = {
+        {motor_result(1, 1, 0x0102, true, language::de), "Motor 1 Richtung 1; Eing\xE4nge: geschlossen: 2 9 (0x0102)"},
+        {motor_result(1, 2, 0, true, language::de), "Motor 1 Richtung 2; Eing\xE4nge: alle offen (0x0000)"},
+        {motor_result(3, 0, no_reply, true, language::de), "Motor 3 aus; keine Antwort vom Interface"},
+        {motor_result(2, 3, 0, true, language::de), "alle Ausg\xE4nge aus (Richtung 3); Eing\xE4nge: alle offen (0x0000)"},
+        {motor_result(9, 1, 0x10000, true, language::de), "Motor 9 Richtung 1; R\xFC" "ckgabe 65536 (0x00010000)"},
+        {motor_result(1, 1, no_reply, true, language::en), "motor 1 direction 1; no reply from the interface"},
+        {motor_result(1, 1, 0x0102, true, language::en), "motor 1 direction 1; inputs: closed 2 9 (0x0102)"},
+        {all_off_result(no_reply, true, language::de), "alle Ausg\xE4nge aus; keine Antwort vom Interface"},
+        {all_off_result(0, true, language::de), "alle Ausg\xE4nge aus; Eing\xE4nge: alle offen (0x0000)"},
+        {all_off_result(no_reply, true, language::en), "every output off; no reply from the interface"},
+        // the USB driver's results are the vendor library's status
+        {motor_result(2, 1, 0, false, language::de), "Motor 2 Richtung 1; R\xFC" "ckgabe 0 (0x00000000)"},
+        {all_off_result(-1, false, language::en), "every output off; returned -1 (0xFFFFFFFF)"},
+        {output_word_text(0x0021, language::de), "Motor 1: Richtung 1, Motor 3: Richtung 2 (0x0021)"},
+        {output_word_text(0, language::de), "alle Motoren aus (0x0000)"},
+        {switching_result(true, "3", 1, language::de), "Motor 3 eingeschaltet (Richtung 1)"},
+        {switching_result(false, "1 3", 2, language::de), "Motoren 1 3 ausgeschaltet"},
+        {switching_result(true, "", 0, language::de), "kein Motor geschaltet"},
+        {switching_result(true, "[1 3]", 2, language::en), "motors [1 3] on (direction 1)"},
+        {switch_result("2", false, 1, reply_check::not_made, language::de), "Eingang 2: geschlossen"},
+        {switch_result("2", false, 0, reply_check::answered, language::de), "Eingang 2: offen"},
+        {switch_result("2", false, 0, reply_check::silent, language::de), "Eingang 2: keine Antwort vom Interface"},
+        {switch_result("[1 2]", true, 0, reply_check::answered, language::de), "[1 2]: alle offen"},
+        {switch_result("[1 2]", true, 1, reply_check::not_made, language::de), "[1 2]: mindestens einer geschlossen"},
+        {switch_result("[1 2]", true, 0, reply_check::silent, language::de), "[1 2]: keine Antwort vom Interface"},
+        {switch_result("2", false, 0, reply_check::silent, language::en), "input 2: no reply from the interface"},
+        {analog_result(0, 150, language::de), "erster Analogeingang: 150"},
+        {analog_result(7, 32767, language::de), "zweiter Analogeingang: keine Antwort"},
+        {analog_result(0, 32767, language::en), "first analog input: no reply"},
+        {pause_result(1004, language::de), "nach 1,00 s zur\xFC" "ck"},
+        {pause_result(250, language::en), "done after 0.25 s"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want);
+}
+
+// What the serial driver will silently ignore, or what switches all off.
+// The list is read by the driver's own decoder.
+TEST(host_console_warnings, arguments_the_driver_ignores_or_that_switch_all_off)
+{
+    const struct {
+        const char* line;
+        int32_t slave_mode;
+        const char* warning_part;   // "" for no warning
+    } cases[] = {
+        {"einschalten [2, 3]", 2, "liest [2, 3] nicht: Listenelemente werden nur durch ein Leerzeichen getrennt, "
+                                  "nicht durch Kommas; kein Motor wird geschaltet"},
+        {"einschalten [1 2, 3]", 2, "liest [1 2, 3] nur bis 1: Listenelemente"},
+        {"schalter [1,2]", 2, "schalter gibt dann immer 0 (offen)"},
+        {"einschalten [1  3]", 2, "nur bis 1: zwei Leerzeichen hintereinander lesen sich als leeres Element; der "
+                                  "Rest wird nicht geschaltet"},
+        {"ausschalten [  1]", 2, "liest [  1] nicht: zwei Leerzeichen"},
+        {"schalter []", 2, "die Liste ist leer"},
+        {"einschalten [1 x]", 2, "ein Element ist keine ganze Zahl"},
+        {"motor 1 3", 2, "Richtung 3 gibt es nicht (0 aus, 1, 2): der Treiber schaltet damit alle Ausg\xE4nge aus"},
+        {"motor 1 -1", 2, "Richtung -1 gibt es nicht"},
+        {"motor 5 1", 1, "Motor 5 liegt am Erweiterungs-Interface, aber comZendro.INI sagt Slave=1"},
+        {"motor 8 2", 1, "Motor 8 liegt am Erweiterungs-Interface"},
+        {"einschalten 6", 1, "Motor 6 liegt am Erweiterungs-Interface"},
+        {"einschalten [1 7]", 1, "Motor 7 liegt am Erweiterungs-Interface"},
+        {"schalter 9", 1, "Eingang 9 liegt am Erweiterungs-Interface"},
+        {"schalter [1 16]", 1, "Eingang 16 liegt am Erweiterungs-Interface"},
+        // fine as they are
+        {"einschalten [1 3]", 1, ""},
+        {"einschalten [ 1 3 ]", 1, ""},
+        {"motor 4 2", 1, ""},
+        {"motor 5 1", 2, ""},
+        {"motor 5 1", 0, ""},   // before vorbereitung the driver sends both boxes' frames
+        {"schalter 8", 1, ""},
+        {"motor 1 0", 2, ""},
+        {"motor 5 3", 1, "Richtung 3 gibt es nicht"},
+        {"sensor 5", 1, ""},
+        {"allesaus", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const parsed_line p = parse_command_line(c.line);
+        ASSERT_EQ(p.kind, line_kind::command) << p.error;
+        const std::vector<std::string> w = argument_warnings(p, c.slave_mode, language::de);
+        if (c.warning_part[0] == '\0') {
+            EXPECT_TRUE(w.empty()) << w[0];
+            continue;
+        }
+        ASSERT_EQ(w.size(), 1u);
+        EXPECT_NE(w[0].find(c.warning_part), std::string::npos) << w[0];
+    }
+    // a direction that switches all off reaches the master box: no word
+    // about the extension box then
+    EXPECT_EQ(argument_warnings(parse_command_line("motor 5 3"), 1, language::de).size(), 1u);
+    const std::vector<std::string> en = argument_warnings(parse_command_line("einschalten [2, 3]"), 2, language::en);
+    ASSERT_EQ(en.size(), 1u);
+    EXPECT_NE(en[0].find("not by commas"), std::string::npos) << en[0];
+}
+
+TEST(host_console_warnings, the_motors_a_list_switches_are_those_the_driver_reads)
+{
+    EXPECT_EQ(list_items_read("[1 3]"), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(list_items_read("[ 1 3 ]"), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(list_items_read("[1  3]"), (std::vector<int32_t>{1}));
+    EXPECT_EQ(list_items_read("[2, 3]"), (std::vector<int32_t>{}));
+    EXPECT_EQ(list_items_read("[$A x1F]"), (std::vector<int32_t>{10, 31}));
+}
+
+TEST(host_console_system_text, no_placeholder_is_left_in_a_windows_error_text)
+{
+    const struct {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"%1 ist keine zul\xE4ssige Win32-Anwendung.\r\n", "x.dll ist keine zul\xE4ssige Win32-Anwendung"},
+        {"Bad EXE format for %1.\r\n", "Bad EXE format for x.dll"},
+        {"Das Modul %1 ruft %2 auf.", "Das Modul x.dll ruft  auf"},
+        {"Wert %1!s! fehlt", "Wert x.dll fehlt"},
+        {"100%% sicher", "100% sicher"},
+        {"Module not found.\r\n", "Module not found"},
+        {"", ""},
+        {"ends in %", "ends in %"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fill_inserts(c.text, "x.dll"), c.want);
 }
 
 }

@@ -4,13 +4,16 @@
  * A line is words separated by blanks or tabs. A word that starts with '['
  * runs to its matching ']' and may hold blanks: it is a list text, and it is
  * handed to the driver exactly as typed, as the host hands over the text of
- * a Logo list. A '#' outside a list text starts a comment.
+ * a Logo list. A '#' outside a list text starts a comment. Texts in German
+ * are code page 1252, with German quotation marks (0x84 ... 0x93).
  */
 #include "command_line.h"
 
 #include <math.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -20,24 +23,34 @@ struct command_info {
     int ordinal;
     int argument_count;
     argument_kind kinds[2];
-    const char* usage;
-    const char* meaning;
+    const char* usage_de;
+    const char* usage_en;
+    const char* meaning_de;
+    const char* meaning_en;
 };
 
 const command_info commands[] = {
-    {"vorbereitung", 1, 0, {}, "vorbereitung", "prepare the interface"},
-    {"einschalten", 2, 1, {argument_kind::number_or_list}, "einschalten N | [N ...]", "outputs on, direction 1"},
-    {"ausschalten", 3, 1, {argument_kind::number_or_list}, "ausschalten N | [N ...]", "outputs off"},
-    {"allesaus", 4, 0, {}, "allesaus", "every output off"},
-    {"motor", 5, 2, {argument_kind::integer, argument_kind::integer}, "motor N DIRECTION",
-     "motor N: 0 off, 1 or 2"},
-    {"ausgangzustand", 6, 0, {}, "ausgangzustand", "the output state"},
-    {"schalter", 7, 1, {argument_kind::number_or_list}, "schalter N | [N ...]", "is a switch input closed?"},
-    {"sensor", 8, 1, {argument_kind::integer}, "sensor CHANNEL", "analog input: 0 the first, else the second"},
-    {"poti", 9, 1, {argument_kind::integer}, "poti CHANNEL", "the same as sensor"},
-    {"pause", 10, 1, {argument_kind::tenths}, "pause TENTHS", "wait, in tenths of a second; Escape ends it"},
-    {"lpt", 11, 0, {}, "lpt", "the parallel-port command"},
-    {"gib_fehler", 12, 0, {}, "gib_fehler", "the error state"},
+    {"vorbereitung", 1, 0, {}, "vorbereitung", "vorbereitung", "Interface vorbereiten (Port \xF6" "ffnen, Interface suchen)",
+     "prepare the interface"},
+    {"einschalten", 2, 1, {argument_kind::number_or_list}, "einschalten N | [N ...]", "einschalten N | [N ...]",
+     "Motoren einschalten, Richtung 1", "outputs on, direction 1"},
+    {"ausschalten", 3, 1, {argument_kind::number_or_list}, "ausschalten N | [N ...]", "ausschalten N | [N ...]",
+     "Motoren ausschalten", "outputs off"},
+    {"allesaus", 4, 0, {}, "allesaus", "allesaus", "alle Ausg\xE4nge aus", "every output off"},
+    {"motor", 5, 2, {argument_kind::integer, argument_kind::integer}, "motor N RICHTUNG", "motor N DIRECTION",
+     "Motor N: 0 aus, 1 oder 2 die Richtung", "motor N: 0 off, 1 or 2"},
+    {"ausgangzustand", 6, 0, {}, "ausgangzustand", "ausgangzustand", "welche Motoren der Treiber eingeschaltet hat",
+     "the output state"},
+    {"schalter", 7, 1, {argument_kind::number_or_list}, "schalter N | [N ...]", "schalter N | [N ...]",
+     "ist ein Eingang (1-16) geschlossen?", "is a switch input closed?"},
+    {"sensor", 8, 1, {argument_kind::integer}, "sensor KANAL", "sensor CHANNEL",
+     "Analogeingang: 0 der erste, sonst der zweite", "analog input: 0 the first, else the second"},
+    {"poti", 9, 1, {argument_kind::integer}, "poti KANAL", "poti CHANNEL", "dasselbe wie sensor",
+     "the same as sensor"},
+    {"pause", 10, 1, {argument_kind::tenths}, "pause ZEHNTEL", "pause TENTHS",
+     "warten, in Zehntelsekunden; Esc beendet das Warten", "wait, in tenths of a second; Escape ends it"},
+    {"lpt", 11, 0, {}, "lpt", "lpt", "der Befehl f\xFCr den Druckerport", "the parallel-port command"},
+    {"gib_fehler", 12, 0, {}, "gib_fehler", "gib_fehler", "der Fehlerstand", "the error state"},
 };
 
 bool is_blank(char c)
@@ -54,13 +67,19 @@ std::string lower_case(const std::string& s)
     return out;
 }
 
+/* a word of the user's, quoted the way the language quotes */
+std::string quoted(language lang, const std::string& word)
+{
+    return lang == language::de ? "\x84" + word + "\x93" : "'" + word + "'";
+}
+
 struct words {
     std::vector<std::string> list;
     size_t first = 0, end = 0;    /* where the words start and stop in the line */
     std::string error;
 };
 
-words split(const std::string& line)
+words split(const std::string& line, language lang)
 {
     words w;
     size_t i = 0;
@@ -80,12 +99,16 @@ words split(const std::string& line)
                     break;
             }
             if (i == n) {
-                w.error = "the list text '" + line.substr(start) + "' has no closing ']'";
+                const std::string text = quoted(lang, line.substr(start));
+                w.error = lang == language::de ? "der Liste " + text + " fehlt die schlie\xDF" "ende \x84]\x93"
+                                               : "the list text " + text + " has no closing ']'";
                 return w;
             }
             ++i;
             if (i < n && !is_blank(line[i]) && line[i] != '#') {
-                w.error = "text right after the closing ']' of '" + line.substr(start, i - start) + "'";
+                const std::string text = quoted(lang, line.substr(start, i - start));
+                w.error = lang == language::de ? "Text direkt hinter dem \x84]\x93 von " + text
+                                               : "text right after the closing ']' of " + text;
                 return w;
             }
         } else {
@@ -101,20 +124,21 @@ words split(const std::string& line)
 }
 
 /* [+-]digits, within the 32-bit signed range */
-bool read_integer(const std::string& word, int32_t& value, std::string& error)
+bool read_integer(const std::string& word, int32_t& value, std::string& error, language lang)
 {
+    const std::string not_whole = quoted(lang, word) + say(lang, " ist keine ganze Zahl", " is not a whole number");
     size_t i = 0;
     bool negative = false;
     if (i < word.size() && (word[i] == '+' || word[i] == '-'))
         negative = word[i++] == '-';
     if (i == word.size()) {
-        error = "'" + word + "' is not a whole number";
+        error = not_whole;
         return false;
     }
     int64_t magnitude = 0;
     for (; i < word.size(); ++i) {
         if (word[i] < '0' || word[i] > '9') {
-            error = "'" + word + "' is not a whole number";
+            error = not_whole;
             return false;
         }
         if (magnitude <= 0x80000000LL)
@@ -122,7 +146,7 @@ bool read_integer(const std::string& word, int32_t& value, std::string& error)
     }
     const int64_t v = negative ? -magnitude : magnitude;
     if (v < INT32_MIN || v > INT32_MAX) {
-        error = "'" + word + "' does not fit in 32 bits";
+        error = quoted(lang, word) + say(lang, " passt nicht in 32 Bit", " does not fit in 32 bits");
         return false;
     }
     value = static_cast<int32_t>(v);
@@ -131,7 +155,7 @@ bool read_integer(const std::string& word, int32_t& value, std::string& error)
 
 /* [+-]digits[.digits] or [+-].digits; no exponent, so nothing reads as a
    NaN and only an absurdly long number as infinite */
-bool read_tenths(const std::string& word, double& value, std::string& error)
+bool read_tenths(const std::string& word, double& value, std::string& error, language lang)
 {
     size_t i = 0;
     if (i < word.size() && (word[i] == '+' || word[i] == '-'))
@@ -143,20 +167,23 @@ bool read_tenths(const std::string& word, double& value, std::string& error)
         for (++i; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i)
             ++digits;
     if (digits == 0 || i != word.size()) {
-        error = "'" + word + "' is not a decimal number";
+        error = quoted(lang, word) +
+                say(lang, " ist keine Zahl (Nachkommastellen mit Punkt: 2.5)", " is not a decimal number");
         return false;
     }
     value = strtod(word.c_str(), nullptr);
     if (!isfinite(value)) {
-        error = "'" + word + "' is too large";
+        error = quoted(lang, word) + say(lang, " ist zu gro\xDF", " is too large");
         return false;
     }
     return true;
 }
 
-bool read_argument(const command_info& info, int index, const std::string& word, parsed_line& out)
+bool read_argument(const command_info& info, int index, const std::string& word, parsed_line& out, language lang)
 {
     const bool list = word[0] == '[';
+    const std::string no_list =
+        std::string(info.name) + say(lang, " nimmt eine Zahl, keine Liste", " takes a number, not a list");
     switch (info.kinds[index]) {
     case argument_kind::number_or_list:
         if (list) {
@@ -164,27 +191,32 @@ bool read_argument(const command_info& info, int index, const std::string& word,
             out.list_text = word;
             return true;
         }
-        if (!read_integer(word, out.numbers[index], out.error)) {
-            out.error = "'" + word + "' is neither a number nor a list text (which starts with '[')";
+        if (!read_integer(word, out.numbers[index], out.error, lang)) {
+            out.error = quoted(lang, word) +
+                        say(lang, " ist weder eine Zahl noch eine Liste (die mit \x84[\x93 beginnt)",
+                            " is neither a number nor a list text (which starts with '[')");
             return false;
         }
         if (out.numbers[index] < smallest_value_argument || out.numbers[index] > largest_value_argument) {
-            out.error = word + " is outside -32767..32768, the numbers the host passes as values";
+            out.error = word + say(lang,
+                                   " liegt au\xDF" "erhalb von -32767..32768, der Zahlen, die Karvi als Wert "
+                                   "\xFC" "bergibt",
+                                   " is outside -32767..32768, the numbers the host passes as values");
             return false;
         }
         return true;
     case argument_kind::integer:
         if (list) {
-            out.error = std::string(info.name) + " takes a number, not a list";
+            out.error = no_list;
             return false;
         }
-        return read_integer(word, out.numbers[index], out.error);
+        return read_integer(word, out.numbers[index], out.error, lang);
     case argument_kind::tenths:
         if (list) {
-            out.error = std::string(info.name) + " takes a number, not a list";
+            out.error = no_list;
             return false;
         }
-        return read_tenths(word, out.tenths, out.error);
+        return read_tenths(word, out.tenths, out.error, lang);
     case argument_kind::none:
         break;
     }
@@ -199,14 +231,59 @@ parsed_line bad(const std::string& why)
     return out;
 }
 
+/* edits (insert, delete, change, swap two neighbours) from a to b */
+size_t edit_distance(const std::string& a, const std::string& b)
+{
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t best = d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            best = std::min(best, std::min(d[i - 1][j], d[i][j - 1]) + 1);
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                best = std::min(best, d[i - 2][j - 2] + 1);
+            d[i][j] = best;
+        }
+    return d[a.size()][b.size()];
 }
 
-parsed_line parse_command_line(const std::string& raw)
+/* the console's own words, besides the driver's twelve */
+const char* const own_words[] = {"hilfe", "ende", "help", "quit"};
+
+}
+
+std::string suggest_command(const std::string& typed)
+{
+    const std::string word = lower_case(typed);
+    std::vector<std::string> names(std::begin(own_words), std::end(own_words));
+    for (const command_info& info : commands)
+        names.push_back(info.name);
+    std::string best;
+    size_t best_distance = 0;
+    for (const std::string& name : names) {
+        /* "schalt" for "schalter", "gib" for "gib_fehler": the start of a name */
+        const bool start = word.size() >= 3 && name.compare(0, word.size(), word) == 0;
+        const size_t distance = start ? 1 : edit_distance(word, name);
+        /* two edits in a long name, one in a short one: more would suggest
+           "lpt" for any three letters */
+        const size_t allowed = name.size() >= 6 ? 2 : 1;
+        if (distance <= allowed && (best.empty() || distance < best_distance)) {
+            best = name;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+parsed_line parse_command_line(const std::string& raw, language lang)
 {
     std::string line = raw;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
-    const words w = split(line);
+    const words w = split(line, lang);
     if (!w.error.empty())
         return bad(w.error);
     if (w.list.empty())
@@ -214,42 +291,70 @@ parsed_line parse_command_line(const std::string& raw)
 
     const std::string name = lower_case(w.list[0]);
     const int given = static_cast<int>(w.list.size()) - 1;
-    if (name == "quit" || name == "help") {
+    const bool quit = name == "ende" || name == "quit";
+    if (quit || name == "hilfe" || name == "?" || name == "help") {
         if (given != 0)
-            return bad(name + " takes no arguments");
+            return bad(name + say(lang, " nimmt nichts dahinter", " takes no arguments"));
         parsed_line out;
-        out.kind = name == "quit" ? line_kind::quit : line_kind::help;
+        out.kind = quit ? line_kind::quit : line_kind::help;
         return out;
     }
     for (const command_info& info : commands) {
         if (name != info.name)
             continue;
-        if (given != info.argument_count)
+        if (given != info.argument_count) {
+            const std::string usage = lang == language::de ? info.usage_de : info.usage_en;
+            if (lang == language::de)
+                return bad(std::string(info.name) + " braucht " +
+                           (info.argument_count == 0   ? std::string("keine Angabe")
+                            : info.argument_count == 1 ? std::string("eine Angabe")
+                                                       : std::to_string(info.argument_count) + " Angaben") +
+                           " (" + usage + "), hat " + std::to_string(given));
             return bad(std::string(info.name) + " takes " + std::to_string(info.argument_count) +
-                       (info.argument_count == 1 ? " argument" : " arguments") + " (" + info.usage +
-                       "), got " + std::to_string(given));
+                       (info.argument_count == 1 ? " argument" : " arguments") + " (" + usage + "), got " +
+                       std::to_string(given));
+        }
         parsed_line out;
         out.ordinal = info.ordinal;
         out.argument_count = given;
         out.text = line.substr(w.first, w.end - w.first);
         for (int i = 0; i < given; ++i)
-            if (!read_argument(info, i, w.list[i + 1], out))
+            if (!read_argument(info, i, w.list[i + 1], out, lang))
                 return bad(out.error);
         out.kind = line_kind::command;
         return out;
     }
-    return bad("unknown command '" + w.list[0] + "' (help lists the commands)");
+    const std::string suggestion = suggest_command(w.list[0]);
+    std::string why = say(lang, "unbekannter Befehl ", "unknown command ") + quoted(lang, w.list[0]);
+    if (!suggestion.empty())
+        why += say(lang, "; meinten Sie ", "; did you mean ") + quoted(lang, suggestion) + "?";
+    return bad(why + say(lang, " (hilfe zeigt die Befehle)", " (help lists the commands)"));
 }
 
-std::string command_summary()
+const char* command_usage(int ordinal, language lang)
+{
+    for (const command_info& info : commands)
+        if (info.ordinal == ordinal)
+            return lang == language::de ? info.usage_de : info.usage_en;
+    return "";
+}
+
+std::string command_summary(language lang)
 {
     std::string text;
     for (const command_info& info : commands) {
-        std::string usage = info.usage;
+        std::string usage = lang == language::de ? info.usage_de : info.usage_en;
         usage.resize(26, ' ');
-        text += "  " + usage + info.meaning + "\n";
+        text += "  " + usage + (lang == language::de ? info.meaning_de : info.meaning_en) + "\n";
     }
-    text += "  quit                      end the session (so does the end of the input)\n"
-            "  # ...                     a comment\n";
+    if (lang == language::de)
+        text += "  hilfe oder ?              diese Liste\n"
+                "  ende                      alles ausschalten und beenden (ebenso das Ende eines Skripts,\n"
+                "                            Strg+C und das Schlie\xDF" "en des Fensters)\n"
+                "  # ...                     ein Kommentar\n";
+    else
+        text += "  help or ?                 this list\n"
+                "  quit                      end the session (so does the end of the input)\n"
+                "  # ...                     a comment\n";
     return text;
 }

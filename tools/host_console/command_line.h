@@ -14,11 +14,13 @@
 
 #include <string>
 
+#include "language.h"
+
 enum class line_kind {
     blank,     /* nothing but blanks or a comment */
     command,   /* a driver command, ready to call */
-    help,
-    quit,
+    help,      /* hilfe, ?, help */
+    quit,      /* ende, quit */
     bad,       /* error says why */
 };
 
@@ -46,9 +48,17 @@ struct parsed_line {
 const int32_t smallest_value_argument = -32767;
 const int32_t largest_value_argument = 32768;
 
-parsed_line parse_command_line(const std::string& line);
+/* Errors are worded in lang. */
+parsed_line parse_command_line(const std::string& line, language lang = language::de);
 
-/* the twelve commands with their arguments, one per line, for "help" */
-std::string command_summary();
+/* The command name closest to a mistyped word ("moter" -> "motor"), or the
+   empty text when none is close enough to be meant. */
+std::string suggest_command(const std::string& word);
+
+/* the twelve commands with their arguments, one per line, for "hilfe" */
+std::string command_summary(language lang = language::de);
+
+/* "motor N RICHTUNG", for a command by ordinal */
+const char* command_usage(int ordinal, language lang);
 
 #endif

@@ -32,9 +32,21 @@ bool is_word(int32_t value)
     return value >= 0 && value <= 0xFFFF;
 }
 
+/* what an exchange's value says about the box, behind a command's own words */
+std::string reply_part(int32_t value, bool input_word, language lang)
+{
+    if (!input_word)
+        return say(lang, "; R\xFC" "ckgabe ", "; returned ") + plain_number(value);
+    if (value == static_cast<int32_t>(NO_REPLY))
+        return say(lang, "; keine Antwort vom Interface", "; no reply from the interface");
+    if (!is_word(value))
+        return say(lang, "; R\xFC" "ckgabe ", "; returned ") + plain_number(value);
+    return say(lang, "; Eing\xE4nge: ", "; inputs: ") + input_word_text(value, lang);
 }
 
-std::string output_word_text(int32_t value)
+}
+
+std::string output_word_text(int32_t value, language lang)
 {
     if (!is_word(value))
         return plain_number(value);
@@ -43,39 +55,105 @@ std::string output_word_text(int32_t value)
     std::string text;
     for (int motor = 1; motor <= 8; ++motor) {
         const int bits = (value >> (2 * (motor - 1))) & 3;
-        if (bits != 0)
-            text += "M" + std::to_string(motor) + "=" + directions[bits] + " ";
+        if (bits == 0)
+            continue;
+        if (lang == language::de)
+            text += (text.empty() ? "" : ", ") + std::string("Motor ") + std::to_string(motor) + ": Richtung " +
+                    directions[bits];
+        else
+            text += "M" + std::to_string(motor) + "=" + directions[bits];
+        text += lang == language::de ? "" : " ";
     }
-    return (text.empty() ? std::string("all off ") : text) + hex16(value);
+    if (text.empty())
+        return say(lang, "alle Motoren aus ", "all off ") + hex16(value);
+    return text + (lang == language::de ? " " : "") + hex16(value);
 }
 
-std::string input_word_text(int32_t value)
+std::string input_word_text(int32_t value, language lang)
 {
     if (value == static_cast<int32_t>(NO_REPLY))
-        return "no reply";
+        return say(lang, "keine Antwort", "no reply");
     if (!is_word(value))
         return plain_number(value);
     std::string text;
     for (int input = 1; input <= 16; ++input)
         if (value & (1 << (input - 1)))
             text += " " + std::to_string(input);
-    return (text.empty() ? std::string("all open") : "closed" + text) + " " + hex16(value);
+    if (text.empty())
+        return say(lang, "alle offen ", "all open ") + hex16(value);
+    return say(lang, "geschlossen:", "closed") + text + " " + hex16(value);
 }
 
-std::string switch_text(uint8_t al)
+std::string switch_text(uint8_t al, language lang)
 {
     if (al == 1)
-        return "closed";
+        return say(lang, "geschlossen", "closed");
     if (al == 0)
-        return "open";
-    char text[48];
-    snprintf(text, sizeof text, "AL = 0x%02X, neither 1 nor 0", al);
+        return say(lang, "offen", "open");
+    char text[64];
+    snprintf(text, sizeof text, say(lang, "AL = 0x%02X, weder 1 noch 0", "AL = 0x%02X, neither 1 nor 0"), al);
     return text;
 }
 
-std::string analog_text(int32_t value)
+std::string analog_text(int32_t value, language lang)
 {
     if (value == analog_no_reply)
-        return "no reply";
+        return say(lang, "keine Antwort", "no reply");
     return std::to_string(value);
+}
+
+std::string motor_result(int32_t n, int32_t direction, int32_t value, bool input_word, language lang)
+{
+    std::string text;
+    const std::string motor = say(lang, "Motor ", "motor ") + std::to_string(n);
+    if (direction == 0)
+        text = motor + say(lang, " aus", " off");
+    else if (direction == 1 || direction == 2)
+        text = motor + say(lang, " Richtung ", " direction ") + std::to_string(direction);
+    else
+        text = say(lang, "alle Ausg\xE4nge aus (Richtung ", "every output off (direction ") +
+               std::to_string(direction) + ")";
+    return text + reply_part(value, input_word, lang);
+}
+
+std::string all_off_result(int32_t value, bool input_word, language lang)
+{
+    return say(lang, "alle Ausg\xE4nge aus", "every output off") + reply_part(value, input_word, lang);
+}
+
+std::string switching_result(bool on, const std::string& motors, size_t count, language lang)
+{
+    if (count == 0)
+        return say(lang, "kein Motor geschaltet", "no motor switched");
+    const std::string what = (count == 1 ? say(lang, "Motor ", "motor ") : say(lang, "Motoren ", "motors ")) + motors;
+    if (on)
+        return what + say(lang, " eingeschaltet (Richtung 1)", " on (direction 1)");
+    return what + say(lang, " ausgeschaltet", " off");
+}
+
+std::string switch_result(const std::string& argument, bool is_list, uint8_t al, reply_check check,
+                          language lang)
+{
+    const std::string what = is_list ? argument : say(lang, "Eingang ", "input ") + argument;
+    if (check == reply_check::silent)
+        return what + say(lang, ": keine Antwort vom Interface", ": no reply from the interface");
+    if (is_list && al <= 1)
+        return what + (al == 1 ? say(lang, ": mindestens einer geschlossen", ": at least one closed")
+                               : say(lang, ": alle offen", ": all open"));
+    return what + ": " + switch_text(al, lang);
+}
+
+std::string analog_result(int32_t channel, int32_t value, language lang)
+{
+    const std::string which = channel == 0 ? say(lang, "erster Analogeingang", "first analog input")
+                                           : say(lang, "zweiter Analogeingang", "second analog input");
+    return which + ": " + analog_text(value, lang);
+}
+
+std::string pause_result(unsigned milliseconds, language lang)
+{
+    char text[48];
+    snprintf(text, sizeof text, "%u%c%02u s", milliseconds / 1000, lang == language::de ? ',' : '.',
+             (milliseconds % 1000) / 10);
+    return say(lang, "nach ", "done after ") + std::string(text) + say(lang, " zur\xFC" "ck", "");
 }

@@ -2,6 +2,8 @@
  * A console session: lines in the host's words, read from a script file or
  * typed at the prompt, each run as one call of the loaded driver, and its
  * result, its message boxes and any breach of the calling contract printed.
+ * However the session ends (ende, the end of the script, Ctrl+C, the window
+ * closed), the last call is allesaus: no motor is left running.
  */
 #ifndef SESSION_H
 #define SESSION_H
@@ -9,16 +11,26 @@
 #include <stdio.h>
 
 #include "host_call.h"
+#include "language.h"
+
+enum class driver_kind {
+    serial,   /* comZendro.dll: warnings, and the extra exchange of schalter */
+    usb,      /* usbZendro40.dll: the vendor library's results as they are */
+    other,
+};
 
 struct session_options {
     bool echo = false;            /* print each line read, comments too */
     bool print_messages = false;  /* print and confirm message boxes instead of showing them */
     bool prompt = false;          /* someone is typing */
     bool numbered = false;        /* name the line number in errors (a script) */
+    language lang = language::de;
+    driver_kind kind = driver_kind::other;
 };
 
-/* Runs lines from input until its end or "quit". Bad lines print an error
-   and the session goes on. */
+/* Runs lines from input until its end, "ende" or a console event, then
+   switches everything off. Bad lines print an error and the session goes
+   on. */
 void run_session(driver_library& driver, FILE* input, const session_options& options);
 
 /* the command the driver is in, for a report of a crash inside it */

@@ -10,14 +10,18 @@
 # session's prefix by WINE_RUN), and it holds a comZendro.INI that
 # points the serial driver at COM5 (the simulated box that WINE_RUN starts)
 # with the master box alone. CONSOLE and the FILEs (drivers, a vendor
-# library, its state file) are copied into it, and the console runs there
-# with the ARGs, so Windows finds each DLL next to the program, as it would
-# beside the host.
+# library, its state file, a comZendro.INI of the session's own) are copied
+# into it, and the console runs there with the ARGs, so Windows finds each
+# DLL next to the program, as it would beside the host. The box simulator
+# records every frame into WORK_DIR/trace.txt (BOX_SIM_OPTIONS from the
+# environment go to it as well, e.g. --fault silent,0).
 #
 # EXPECTED holds one check a line ('#' lines and blank lines aside):
-#   exit N    the console's exit code
-#   !TEXT     TEXT appears nowhere in the output
-#   TEXT      TEXT appears, on a line after the one the previous TEXT matched
+#   exit N         the console's exit code
+#   !TEXT          TEXT appears nowhere in the output
+#   last-frame T   the last frame the box received is described with T
+#                  (as the simulator's trace does: "outputs off", "M1=1")
+#   TEXT           TEXT appears, on a line after the one the previous TEXT matched
 set -u
 expected=$1 work=$2.${WINEARCH:-win32} wine_run=$3 prefix=$4 box_sim=$5 console=$6
 shift 6
@@ -27,8 +31,8 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do files+=("$1"); shift; done
 
 rm -rf "$work" "$work.reg"
 mkdir -p "$work"
-cp "$console" "${files[@]}" "$work/"
 printf '[Port]\r\nName=COM5\r\n[Konfiguration]\r\nSlave=1\r\n' >"$work/comZendro.INI"
+cp "$console" "${files[@]}" "$work/"
 # the driver directory as Windows sees it: Wine's drive Z: is the Linux root
 # (in a .reg file each backslash is doubled)
 windows_dir="Z:$(echo "$work" | sed 's|/|\\\\|g')"
@@ -36,10 +40,13 @@ printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\KARVI\\Allgemein]\r\n"LOGO
     "$windows_dir" >"$work.reg"
 
 cd "$work"
+export BOX_SIM_OPTIONS="${BOX_SIM_OPTIONS:-} --trace $work/trace.txt"
 WINE_RUN_REG=$work.reg "$wine_run" "$prefix" "$box_sim" "$(basename "$console")" "$@" >"$work/output.txt"
 rc=$?
 echo "--- console output (exit $rc)"
 cat "$work/output.txt"
+echo "--- frames on the line"
+tail -n 30 "$work/trace.txt" 2>/dev/null
 echo "---"
 
 fail=0
@@ -47,6 +54,12 @@ from=1
 while IFS= read -r check || [ -n "$check" ]; do
     case "$check" in
     '' | '#'*) ;;
+    'last-frame '*)
+        last=$(grep -E '^ *[0-9]+\.[0-9]+  ' "$work/trace.txt" 2>/dev/null | tail -n 1)
+        case "$last" in
+        *"${check#last-frame }"*) ;;
+        *) echo "FAIL: last frame on the line: ${last:-none}, want ${check#last-frame }"; fail=1 ;;
+        esac ;;
     'exit '*)
         [ "$rc" = "${check#exit }" ] || { echo "FAIL: exit code $rc, want ${check#exit }"; fail=1; } ;;
     '!'*)
