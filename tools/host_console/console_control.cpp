@@ -4,6 +4,8 @@
  */
 #include "console_control.h"
 
+#include "escape_press.h"
+
 namespace {
 
 volatile LONG ending = 0;
@@ -12,17 +14,6 @@ volatile LONG in_pause = 0;
 volatile LONG at_prompt = 0;
 volatile LONG begun = 0;
 HANDLE switched_off = nullptr;   /* manual reset: set once, for good */
-
-/* down and up again: the driver's pause reads the "pressed since the last
-   query" bit of GetAsyncKeyState */
-void press_escape()
-{
-    INPUT keys[2] = {};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof keys[0]);
-}
 
 /* Enter on the console's keyboard: the main thread's ReadConsoleW returns
    with the line typed so far */

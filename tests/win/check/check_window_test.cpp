@@ -245,8 +245,12 @@ TEST_F(check_window_test, live_view_through_the_usb_driver)
 {
     /* our simulated Zendro40.DLL lies beside this program, where Windows
        finds it for a driver loaded from elsewhere; it reads its inputs from
-       zendro40_sim.ini beside it */
-    const std::string state = own_folder_path() + "\\zendro40_sim.ini";
+       the state file named here, in this prefix's own temporary folder (the
+       program's folder is shared by the runs in both kinds of Windows) */
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof temp, temp);
+    const std::string state = std::string(temp) + "zendro40_sim.ini";
+    SetEnvironmentVariableA("ZENDRO40_SIM_STATE", state.c_str());
     WritePrivateProfileStringA("inputs", "2", "1", state.c_str());
     WritePrivateProfileStringA("analog", "1", "1020", state.c_str());
     select_page(page_live);
@@ -267,6 +271,7 @@ TEST_F(check_window_test, live_view_through_the_usb_driver)
     GetPrivateProfileStringA("outputs", "6", "", outputs, sizeof outputs, state.c_str());
     EXPECT_STREQ(outputs, "0");
     DeleteFileA(state.c_str());
+    SetEnvironmentVariableA("ZENDRO40_SIM_STATE", nullptr);
 }
 
 TEST_F(check_window_test, live_view_names_a_driver_that_is_not_installed)

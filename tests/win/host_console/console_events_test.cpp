@@ -35,11 +35,21 @@ std::string program_folder()
     return s.substr(0, s.find_last_of('\\') + 1);
 }
 
+// Scripts and outputs go to the prefix's own temporary folder, not beside
+// the program: the program's folder is shared by the runs in both kinds of
+// Windows, side by side, and their process ids may be the same.
+std::string work_folder()
+{
+    char path[MAX_PATH] = "";
+    GetTempPathA(sizeof path, path);
+    return path;
+}
+
 // A file of this run's own: the console that Windows made for an earlier
 // run's child may still hold that run's output file open for a moment.
 std::string output_name(const char* base)
 {
-    return std::string(base) + "_" + std::to_string(GetCurrentProcessId()) + ".txt";
+    return work_folder() + base + "_" + std::to_string(GetCurrentProcessId()) + ".txt";
 }
 
 void write_file(const std::string& path, const std::string& text)
@@ -110,8 +120,9 @@ protected:
 TEST_F(console_events, ctrl_c_during_a_pause_switches_everything_off)
 {
     const std::string folder = program_folder();
-    write_file(folder + "ctrl_c_script.txt", script_text);
-    const std::string output = folder + output_name("ctrl_c_output");
+    const std::string script = work_folder() + "ctrl_c_script.txt";
+    write_file(script, script_text);
+    const std::string output = output_name("ctrl_c_output");
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                              CREATE_ALWAYS, 0, nullptr);
@@ -123,7 +134,7 @@ TEST_F(console_events, ctrl_c_during_a_pause_switches_everything_off)
     si.hStdOutput = si.hStdError = out;
     si.hStdInput = INVALID_HANDLE_VALUE;
     PROCESS_INFORMATION pi = {};
-    std::string command = "\"" + folder + "host_console.exe\" comZendro.dll ctrl_c_script.txt";
+    std::string command = "\"" + folder + "host_console.exe\" comZendro.dll \"" + script + "\"";
     ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE,
                                CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP, nullptr, folder.c_str(), &si, &pi))
         << GetLastError();
@@ -185,7 +196,7 @@ struct console_child {
     bool start(const std::string& arguments, const char* output_name)
     {
         const std::string folder = program_folder();
-        output = folder + ::output_name(output_name);
+        output = ::output_name(output_name);
         SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
         HANDLE out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                  CREATE_ALWAYS, 0, nullptr);
@@ -324,7 +335,7 @@ DWORD WINAPI run(void* p)
 
 TEST_F(console_events, a_closed_window_finds_everything_off_before_its_handler_returns)
 {
-    const std::string script = program_folder() + "close_script.txt";
+    const std::string script = work_folder() + "close_script.txt";
     write_file(script, script_text);
     install_console_control();
     driver_library driver;

@@ -9,7 +9,8 @@
 
 #include <windows.h>
 
-void press_escape();     /* down and up again, before the call that should see it */
+#include "escape_press.h"   /* press_escape: down and up again, before the call that should see it */
+
 void hold_escape();      /* down until released */
 void release_escape();   /* up, and the "pressed since" bit used up */
 
