@@ -117,6 +117,11 @@ echo "== the check program's pages as pictures (log in build/demo/screenshots.lo
 scripts/screenshots.sh "$demo/screens" >"$demo/screenshots.log" 2>&1 ||
     { tail -n 20 "$demo/screenshots.log"; exit 1; }
 echo "   the live view: build/demo/screens/check_live.png"
+echo
+echo "== the practice box on screen, for PCs without a box (log in build/demo/practice_box.log)"
+scripts/screenshot_practice_box.sh "$demo/screens" >"$demo/practice_box.log" 2>&1 ||
+    { tail -n 20 "$demo/practice_box.log"; exit 1; }
+echo "   the practice box with motor 2 turning: build/demo/screens/practice_box.png"
 
 echo
 echo "== done: the whole session, with times, is build/demo/session.txt"
