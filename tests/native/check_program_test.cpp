@@ -77,6 +77,8 @@ TEST(check_settings, each_pitfall_has_its_warning)
          "Die Datei C:\\Karvi\\Treiber\\comZendro.INI gibt es nicht. Der Treiber nimmt dann COM1"},
         {"name cut", [](settings_facts& f) { f.name = "COM4:"; f.port = "COM4"; },
          "Der Treiber kürzt „Name=COM4:“ und öffnet COM4"},
+        {"leading zero, same port", [](settings_facts& f) { f.name = "COM012"; f.port = "COM12"; },
+         "Der Treiber liest „Name=COM012“ als COM12."},
         {"no COM port", [](settings_facts& f) { f.name = "LPT1"; f.port = "LPT1"; }, "„LPT1“ ist kein COM-Anschluss"},
         {"empty name", [](settings_facts& f) { f.name = ""; f.port = ""; }, "„Name“ ist leer"},
         {"Slave neither 1 nor 2", [](settings_facts& f) { f.slave = "ja"; }, "„Slave=ja“ gilt als 1"},
@@ -87,6 +89,16 @@ TEST(check_settings, each_pitfall_has_its_warning)
         EXPECT_NE(all(settings_warnings(f)).find(c.expected), std::string::npos)
             << c.what << ":\n" << all(settings_warnings(f));
     }
+}
+
+/* COM012 opens COM12, the port meant: nothing is cut, so no advice to
+   renumber the port */
+TEST(check_settings, a_name_written_with_a_leading_zero_is_not_cut)
+{
+    settings_facts f = good_facts();
+    f.name = "COM012";
+    f.port = "COM12";
+    EXPECT_EQ(all(settings_warnings(f)).find("kürzt"), std::string::npos) << all(settings_warnings(f));
 }
 
 TEST(check_settings, text_is_code_page_1252)

@@ -97,10 +97,16 @@ std::vector<std::string> settings_warnings(const settings_facts& f)
                       ". Schreiben Sie Kommentare in eine eigene Zeile, die mit ; beginnt.");
     if (f.port.empty())
         out.push_back("„Name“ ist leer. Der Treiber öffnet dann keinen Anschluss und meldet nichts.");
-    else if (!name_comment && f.port != upper(f.name))
-        out.push_back("Der Treiber kürzt „Name=" + f.name + "“ und öffnet " + f.port +
-                      ". Geben Sie dem Anschluss im Gerätemanager eine Nummer, die der Treiber ganz "
-                      "liest, und tragen Sie diese ein.");
+    else if (!name_comment && f.port != upper(f.name)) {
+        /* what the driver opens is either the name's start (cut) or the
+           same port written plainly (COM012 opens COM12) */
+        if (upper(f.name).compare(0, f.port.size(), f.port) == 0)
+            out.push_back("Der Treiber kürzt „Name=" + f.name + "“ und öffnet " + f.port +
+                          ". Geben Sie dem Anschluss im Gerätemanager eine Nummer, die der Treiber ganz "
+                          "liest, und tragen Sie diese ein.");
+        else
+            out.push_back("Der Treiber liest „Name=" + f.name + "“ als " + f.port + ".");
+    }
     if (!f.port.empty() && !looks_like_com_port(f.port))
         out.push_back(quoted(f.port) + " ist kein COM-Anschluss. Der Treiber kann ihn nicht öffnen "
                       "und meldet nichts; Karvi bekommt dann von keinem Eingang eine Antwort.");
