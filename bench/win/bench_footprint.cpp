@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "program_folder.h"
 #include "message_catcher.h"
 #include "sim_client.h"
 
@@ -141,16 +142,6 @@ import_table walk_imports(HMODULE module, bool patch)
     return table;
 }
 
-std::string program_directory()
-{
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    char* slash = strrchr(path, '\\');
-    if (slash)
-        *slash = '\0';
-    return path;
-}
-
 bool only_system_dlls(const import_table& t, const char* extra)
 {
     const char* allowed[] = {"kernel32.dll", "user32.dll", "advapi32.dll", "msvcrt.dll", extra};
@@ -175,7 +166,7 @@ std::string joined(const std::vector<std::string>& items)
 /* size, imports, load and unload times; false if the DLL does not load */
 bool static_figures(const char* name, const char* extra_import)
 {
-    const std::string path = program_directory() + "\\" + name;
+    const std::string path = program_file(name);
     WIN32_FILE_ATTRIBUTE_DATA attributes;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &attributes)) {
         result_row(format("%s", name), "missing", "-", "-");

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "port_name.h"
+#include "program_folder.h"
 
 bool file_exists(const std::string& path)
 {
@@ -15,11 +16,8 @@ bool file_exists(const std::string& path)
 
 std::string own_folder()
 {
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string p(path, n);
-    const auto slash = p.find_last_of("\\/");
-    return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
+    const std::string folder = program_folder();
+    return folder.empty() ? std::string(".") : folder.substr(0, folder.size() - 1);
 }
 
 bool running_elevated()

@@ -27,6 +27,7 @@
 #include "console_control.h"
 #include "console_output.h"
 #include "host_call.h"
+#include "program_folder.h"
 #include "session.h"
 #include "system_text.h"
 
@@ -120,16 +121,6 @@ driver_kind kind_of(const std::string& path)
     if (name == "usbzendro40.dll" || name == "usbzendro40")
         return driver_kind::usb;
     return driver_kind::other;
-}
-
-/* the folder this program lies in, with a trailing '\' */
-std::string program_folder()
-{
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string s = path;
-    const size_t slash = s.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : s.substr(0, slash + 1);
 }
 
 std::string read_typed_line()

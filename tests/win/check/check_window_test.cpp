@@ -14,17 +14,10 @@
 
 #include "check_window.h"
 #include "host_setup.h"
+#include "program_folder.h"
 #include "sim_client.h"
 
 namespace {
-
-std::string own_folder_path()
-{
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string p = path;
-    return p.substr(0, p.find_last_of('\\'));
-}
 
 std::string read_file(const std::string& path)
 {
@@ -97,7 +90,7 @@ public:
         ASSERT_TRUE(sim_reset());
         use_port("COM5", "1");
         for (const char* dll : {"comZendro.dll", "usbZendro40.dll"})
-            CopyFileA((own_folder_path() + "\\" + dll).c_str(), (driver_folder + "\\" + dll).c_str(), FALSE);
+            CopyFileA(program_file(dll).c_str(), (driver_folder + "\\" + dll).c_str(), FALSE);
         DeleteFileA((driver_folder + "\\comZendro.INI.bak").c_str());
         window = create_check_window(GetModuleHandleA(nullptr), page_settings, false);
         ASSERT_NE(window, nullptr);
@@ -461,7 +454,7 @@ TEST_F(check_window_test, usb_page_finds_the_hosts_copy_and_flags_the_others)
     CreateDirectoryA(host.c_str(), nullptr);
     write_ini(host.c_str(), "");   /* any file will do as the host's program */
     MoveFileExA((host + "\\comZendro.INI").c_str(), (host + "\\Karvi.exe").c_str(), MOVEFILE_REPLACE_EXISTING);
-    CopyFileA((own_folder_path() + "\\practice_box.dll").c_str(), (host + "\\Zendro40.DLL").c_str(), FALSE);
+    CopyFileA(program_file("practice_box.dll").c_str(), (host + "\\Zendro40.DLL").c_str(), FALSE);
     HKEY key;
     RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KARVI\\Interface-Pruefung", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
                     nullptr);

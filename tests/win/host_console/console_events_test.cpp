@@ -18,6 +18,7 @@
 
 #include "console_control.h"
 #include "host_call.h"
+#include "program_folder.h"
 #include "host_setup.h"
 #include "session.h"
 #include "sim_client.h"
@@ -26,14 +27,6 @@ namespace {
 
 // motor 2 must never run: the session ends during the pause
 const char script_text[] = "vorbereitung\r\nmotor 1 1\r\npause 600\r\nmotor 2 1\r\n";
-
-std::string program_folder()
-{
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string s = path;
-    return s.substr(0, s.find_last_of('\\') + 1);
-}
 
 // Scripts and outputs go to the prefix's own temporary folder, not beside
 // the program: the program's folder is shared by the runs in both kinds of

@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include "host_call.h"
+#include "program_folder.h"
 #include "host_setup.h"
 #include "message_catcher.h"
 #include "reliability.h"
@@ -78,23 +79,12 @@ child_end run_child(const std::string& dll, const std::string& directory)
     return end;
 }
 
-std::string program_directory()
-{
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    char* slash = strrchr(path, '\\');
-    if (slash != nullptr)
-        *slash = '\0';
-    return path;
-}
-
 TEST(process_exit, serial_host_ends_at_once_with_the_port_open)
 {
     ASSERT_TRUE(sim_open("COM6")) << "box simulator not reachable on COM6";
     ASSERT_TRUE(sim_reset());
     use_port("COM5", "1");
-    const std::string directory = program_directory();
-    const child_end end = run_child(directory + "\\comZendro.dll", directory);
+    const child_end end = run_child(program_file("comZendro.dll"), program_folder());
     ASSERT_TRUE(end.started) << "error " << GetLastError();
     EXPECT_TRUE(end.ended) << "the host did not end within " << child_bound_ms << " ms";
     EXPECT_EQ(end.exit_code, host_exit_code) << "the host's own exit code, not a crash";

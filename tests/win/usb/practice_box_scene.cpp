@@ -16,19 +16,10 @@
 #include <windows.h>
 
 #include "host_call.h"
+#include "program_folder.h"
 #include "practice_box_resource.h"
 
 namespace {
-
-std::string program_file(const char* name)
-{
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (n == 0 || n >= sizeof path)
-        return name;
-    *(strrchr(path, '\\') + 1) = '\0';
-    return std::string(path) + name;
-}
 
 BOOL CALLBACK find_box(HWND window, LPARAM found)
 {

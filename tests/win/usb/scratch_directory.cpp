@@ -3,6 +3,8 @@
  */
 #include "scratch_directory.h"
 
+#include "program_folder.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -39,13 +41,8 @@ scratch_directory::~scratch_directory()
 
 bool scratch_directory::add_from_program_directory(const char* name, const char* as)
 {
-    char source[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, source, sizeof source);
-    char* slash = strrchr(source, '\\');
-    if (n == 0 || n >= sizeof source || !slash || (slash + 1 - source) + strlen(name) >= sizeof source)
-        return false;
-    strcpy(slash + 1, name);
-    return CopyFileA(source, path_of(as).c_str(), FALSE) != 0;
+    const std::string folder = program_folder();
+    return !folder.empty() && CopyFileA((folder + name).c_str(), path_of(as).c_str(), FALSE) != 0;
 }
 
 std::string scratch_directory::path_of(const char* name) const

@@ -20,22 +20,13 @@
 #include <windows.h>
 
 #include "host_call.h"
+#include "program_folder.h"
 #include "message_catcher.h"
 #include "practice_box_resource.h"
 
 namespace {
 
 const DWORD generous = 10000;   /* ms: what a slow machine may need, not a goal */
-
-std::string program_file(const char* name)
-{
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (n == 0 || n >= sizeof path)
-        return name;
-    *(strrchr(path, '\\') + 1) = '\0';
-    return std::string(path) + name;
-}
 
 std::string window_text(HWND window)
 {

@@ -11,16 +11,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "program_folder.h"
+
 namespace {
 
 class usb_version : public testing::Test {
 protected:
     void SetUp() override
     {
-        char path[MAX_PATH];
-        const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-        ASSERT_TRUE(n > 0 && n < sizeof path);
-        strcpy(strrchr(path, '\\') + 1, "usbZendro40.dll");
+        const std::string file = program_file("usbZendro40.dll");
+        const char* path = file.c_str();
         DWORD ignored = 0;
         const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
         ASSERT_GT(size, 0u) << "no version resource, error " << GetLastError();
