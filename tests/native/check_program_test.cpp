@@ -172,6 +172,10 @@ TEST(check_ini, rewrite_keeps_every_other_line)
          "[Port]\r\n;Name=COM9\r\nName=COM3\r\nName=COM2\r\n[Konfiguration]\r\nSlave=1\r\n"},
         {"umlauts in comments stay bytes", "; f\xFCr die Schule\r\n[Port]\r\nName=COM1\r\n[Konfiguration]\r\nSlave=1\r\n",
          "COM1", "2", "; f\xFCr die Schule\r\n[Port]\r\nName=COM1\r\n[Konfiguration]\r\nSlave=2\r\n"},
+        {"an empty value keeps its key, even a missing one", "[Port]\r\nName=COM1 ; alt\r\n", "", "2",
+         "[Port]\r\nName=COM1 ; alt\r\n\r\n[Konfiguration]\r\nSlave=2\r\n"},
+        {"only the port", "[Port]\r\nName=COM1\r\n[Konfiguration]\r\nSlave=2\r\n", "COM4", "",
+         "[Port]\r\nName=COM4\r\n[Konfiguration]\r\nSlave=2\r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rewrite_ini(c.before, c.name, c.slave), c.after) << c.what;

@@ -111,8 +111,12 @@ std::string rewrite_ini(const std::string& old_content, const std::string& name,
         lines.push_back(line);
         start = end + 1;
     }
-    set_key(lines, "Port", "Name", name);
-    set_key(lines, "Konfiguration", "Slave", slave);
+    /* an empty value leaves its key as the file has it: the setup's
+       /PORT without /SLAVE changes the port alone */
+    if (!name.empty())
+        set_key(lines, "Port", "Name", name);
+    if (!slave.empty())
+        set_key(lines, "Konfiguration", "Slave", slave);
     std::string out;
     for (const auto& line : lines)
         out += line + "\r\n";

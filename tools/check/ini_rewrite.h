@@ -10,7 +10,7 @@
 
 /* The new file for the old one's bytes (empty when there was none): the
    first Name of [Port] and the first Slave of [Konfiguration] take the new
-   values, a missing key goes at the end of its section, a missing section
+   values (an empty value keeps its key as it is), a missing key goes at the end of its section, a missing section
    at the end of the file. A comment that stood behind an old value moves
    onto its own line above it, where the driver no longer reads it. Lines
    end in CR LF; a UTF-8 byte-order mark is dropped. */
