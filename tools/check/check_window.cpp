@@ -190,7 +190,7 @@ void write_apply(const std::string& port_text, bool extension, int report_id)
     } else {
         const ini_write_result r = write_ini_settings(setup.ini_file, port, extension ? "2" : "1");
         t = ini_write_text(setup.ini_file, r);
-        EnableWindow(item(id_apply_elevate), !r.written && r.error == ERROR_ACCESS_DENIED);
+        EnableWindow(item(id_apply_elevate), r.needs_admin);
         if (r.written) {
             const driver_setup after = read_driver_setup();
             t += "Der Treiber öffnet jetzt " + after.facts.port +

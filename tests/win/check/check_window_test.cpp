@@ -14,6 +14,8 @@
 
 #include "check_window.h"
 #include "host_setup.h"
+#include "import_patch.h"
+#include "install.h"
 #include "program_folder.h"
 #include "sim_client.h"
 
@@ -34,6 +36,80 @@ std::string read_file(const std::string& path)
 }
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+/* What Windows would refuse or do where Wine, running as root, does not:
+   faked at this program's imports, which the check program's code (linked
+   in from check_ui) calls through. Each fake is off until a test arms it. */
+namespace fake {
+
+decltype(&CreateFileA) real_create_file = nullptr;
+decltype(&GetFileAttributesA) real_attributes = nullptr;
+decltype(&WriteFile) real_write_file = nullptr;
+decltype(&GetPrivateProfileStringA) real_profile = nullptr;
+
+std::string denied_folder;     /* opening a file under it for writing: access denied */
+std::string read_only_file;    /* reported with FILE_ATTRIBUTE_READONLY */
+int short_write = 0;           /* the nth WriteFile from now writes half and says so */
+bool reader_sees_defaults = false;
+
+bool under(const char* path, const std::string& folder)
+{
+    return !folder.empty() && path && _strnicmp(path, folder.c_str(), folder.size()) == 0;
+}
+
+HANDLE WINAPI create_file(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                          DWORD flags, HANDLE pattern)
+{
+    if ((access & GENERIC_WRITE) && under(path, denied_folder)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return real_create_file(path, access, share, security, disposition, flags, pattern);
+}
+
+DWORD WINAPI attributes(LPCSTR path)
+{
+    const DWORD a = real_attributes(path);
+    if (a != INVALID_FILE_ATTRIBUTES && !read_only_file.empty() && _stricmp(path, read_only_file.c_str()) == 0)
+        return a | FILE_ATTRIBUTE_READONLY;
+    return a;
+}
+
+BOOL WINAPI write_file(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    if (short_write > 0 && --short_write == 0)
+        return real_write_file(file, data, size / 2, written, overlapped);
+    return real_write_file(file, data, size, written, overlapped);
+}
+
+DWORD WINAPI profile(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR value, DWORD size, LPCSTR path)
+{
+    if (!reader_sees_defaults)
+        return real_profile(section, key, default_value, value, size, path);
+    lstrcpynA(value, default_value, static_cast<int>(size));
+    return static_cast<DWORD>(lstrlenA(value));
+}
+
+void install()
+{
+    HMODULE self = GetModuleHandleA(nullptr);
+    if (!real_create_file) {
+        real_create_file = reinterpret_cast<decltype(real_create_file)>(
+            patch_import(self, "kernel32.dll", "CreateFileA", reinterpret_cast<void*>(create_file)));
+        real_attributes = reinterpret_cast<decltype(real_attributes)>(
+            patch_import(self, "kernel32.dll", "GetFileAttributesA", reinterpret_cast<void*>(attributes)));
+        real_write_file = reinterpret_cast<decltype(real_write_file)>(
+            patch_import(self, "kernel32.dll", "WriteFile", reinterpret_cast<void*>(write_file)));
+        real_profile = reinterpret_cast<decltype(real_profile)>(
+            patch_import(self, "kernel32.dll", "GetPrivateProfileStringA", reinterpret_cast<void*>(profile)));
+    }
+    denied_folder.clear();
+    read_only_file.clear();
+    short_write = 0;
+    reader_sees_defaults = false;
+}
+
+}
 
 /* the list as Wine made it, to put back: the prefix is shared with the
    other test programs */
@@ -86,6 +162,11 @@ public:
     {
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
         InitCommonControlsEx(&controls);
+        fake::install();
+        ASSERT_NE(fake::real_create_file, nullptr);
+        ASSERT_NE(fake::real_attributes, nullptr);
+        ASSERT_NE(fake::real_write_file, nullptr);
+        ASSERT_NE(fake::real_profile, nullptr);
         ASSERT_TRUE(sim_open("COM6")) << "box simulator not reachable on COM6";
         ASSERT_TRUE(sim_reset());
         use_port("COM5", "1");
@@ -103,9 +184,10 @@ public:
         while (check_run_once(0)) {
         }
         sim_fault("none");
+        fake::install();   /* every fake off */
         /* leave the shared prefix as it was */
         write_serial_ports(wine_ports);
-        for (const char* file : {"comZendro.dll", "usbZendro40.dll", "comZendro.INI", "comZendro.INI.bak"})
+        for (const char* file : {"comZendro.dll", "usbZendro40.dll", "comZendro.INI", "comZendro.INI.bak", "comZendro.INI.neu"})
             DeleteFileA((driver_folder + "\\" + file).c_str());
         RemoveDirectoryA(driver_folder.c_str());
         delete_driver_value();
@@ -367,23 +449,164 @@ TEST_F(check_window_test, apply_writes_the_ini_and_keeps_the_old_one_beside_it)
     EXPECT_NE(control_text(id_apply_report).find("Nicht geschrieben: „USB“ ist kein COM-Anschluss"), std::string::npos);
 }
 
-TEST_F(check_window_test, apply_in_a_folder_without_write_rights_says_what_is_needed)
+std::string utf16_le(const std::string& ascii)
 {
-    /* The tests run with every right there is, so a folder under
-       Programme cannot be had here: a directory where the file should be
-       is refused by Windows with the same error. */
-    remove_ini(test_driver_directory);
-    const std::string ini = driver_folder + "\\comZendro.INI";
-    ASSERT_TRUE(CreateDirectoryA(ini.c_str(), nullptr));
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST_F(check_window_test, apply_refuses_what_it_cannot_write_and_leaves_the_file)
+{
+    const std::string ini = driver_folder + "\\comZendro.INI", bak = ini + ".bak";
+    const std::string plain = "[Port]\r\nName=COM1\r\n";
+    struct refusal {
+        const char* what;
+        std::string content;   /* the file before; empty: none */
+        std::function<void()> arrange;
+        const char* expected;
+        bool elevate;
+    };
+    const refusal cases[] = {
+        {"read-only file", plain, [&] { fake::read_only_file = ini; },
+         "Nicht geschrieben: C:\\karvi_test\\comZendro.INI ist schreibgeschützt. Heben Sie den Schreibschutz auf: "
+         "im Explorer mit der rechten Maustaste auf die Datei klicken, „Eigenschaften“ wählen, den Haken bei "
+         "„Schreibgeschützt“ entfernen",
+         false},
+        {"folder without write rights", plain, [&] { fake::denied_folder = driver_folder + "\\"; },
+         "Nicht geschrieben: C:\\karvi_test\\comZendro.INI\r\nDafür braucht es Administratorrechte", true},
+        {"folder without write rights, no file yet", "", [&] { fake::denied_folder = driver_folder + "\\"; },
+         "Dafür braucht es Administratorrechte", true},
+        {"the path is a folder", "", [&] { CreateDirectoryA(ini.c_str(), nullptr); },
+         "Nicht geschrieben: C:\\karvi_test\\comZendro.INI ist ein Ordner, keine Datei.", false},
+        {"UTF-16 BE", std::string("\xFE\xFF\0[\0P", 6), [] {},
+         "comZendro.INI ist als „UTF-16 BE“ gespeichert", false},
+        {"UTF-16 LE with a character code page 1252 lacks",
+         utf16_le("; Raum 12 ") + std::string("\x92\x21", 2) + utf16_le("\r\n[Port]\r\nName=COM1\r\n").substr(2),
+         [] {}, "enthält in Zeile 1 das Zeichen U+2192, das es in ANSI (Codepage 1252) nicht gibt", false},
+        {"zero bytes without a mark", std::string("[\0P\0o\0r\0t\0]\0", 12), [] {},
+         "comZendro.INI enthält Null-Bytes, aber keine Markierung einer Codierung", false},
+    };
+    for (const auto& c : cases) {
+        remove_ini(test_driver_directory);
+        DeleteFileA(bak.c_str());
+        if (!c.content.empty())
+            write_ini(test_driver_directory, c.content);
+        c.arrange();
+        select_page(page_apply);
+        SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
+        click(id_apply_write);
+        const std::string report = control_text(id_apply_report);
+        fake::install();
+        RemoveDirectoryA(ini.c_str());
+        EXPECT_NE(report.find(c.expected), std::string::npos) << c.what << ":\n" << report;
+        EXPECT_EQ(report.find("Geschrieben"), std::string::npos) << c.what << ":\n" << report;
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(window, id_apply_elevate)) != 0, c.elevate) << c.what;
+        EXPECT_EQ(read_file(ini), c.content.empty() ? "<none>" : c.content) << c.what;
+        EXPECT_FALSE(exists(bak)) << c.what << ": no backup of a file not written";
+        EXPECT_FALSE(exists(ini + ".neu")) << c.what;
+    }
+}
+
+TEST_F(check_window_test, a_write_that_fails_half_way_leaves_the_file_and_its_backup)
+{
+    const std::string ini = driver_folder + "\\comZendro.INI", bak = ini + ".bak";
+    const std::string original = "; vom Hausmeister\r\n[Port]\r\nName=COM1\r\n[Konfiguration]\r\nSlave=1\r\n";
+    write_ini(test_driver_directory, original);
     select_page(page_apply);
+
+    /* the first write: the backup is made (one WriteFile), then the file
+       itself is cut off half-way */
+    fake::short_write = 2;
     SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
     click(id_apply_write);
-    RemoveDirectoryA(ini.c_str());
-    EXPECT_NE(control_text(id_apply_report).find("Nicht geschrieben: C:\\karvi_test\\comZendro.INI\r\nDafür braucht es "
-                                                 "Administratorrechte"),
+    std::string report = control_text(id_apply_report);
+    EXPECT_NE(report.find("Nicht geschrieben: C:\\karvi_test\\comZendro.INI\r\nDie neue Datei ließ sich nicht ganz "
+                          "schreiben: Windows nahm nur "),
               std::string::npos)
-        << control_text(id_apply_report);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, id_apply_elevate)));
+        << report;
+    EXPECT_NE(report.find("Die alte Datei ist unverändert."), std::string::npos) << report;
+    EXPECT_EQ(report.find("Windows meldet"), std::string::npos) << "no error left over from an earlier call\n" << report;
+    EXPECT_EQ(read_file(ini), original);
+    EXPECT_EQ(read_file(bak), original);
+    EXPECT_FALSE(exists(ini + ".neu"));
+
+    /* a write that works, then one cut off: the backup still holds the
+       file as it was before the first write */
+    click(id_apply_write);
+    report = control_text(id_apply_report);
+    ASSERT_NE(report.find("Geschrieben"), std::string::npos) << report;
+    EXPECT_NE(report.find("Die Sicherung C:\\karvi_test\\comZendro.INI.bak ist von früher und bleibt, wie sie ist"),
+              std::string::npos)
+        << report;
+    const std::string first = read_file(ini);
+    fake::short_write = 1;
+    SetWindowTextA(GetDlgItem(window, id_apply_port), "COM7");
+    click(id_apply_write);
+    EXPECT_NE(control_text(id_apply_report).find("nicht ganz schreiben"), std::string::npos);
+    EXPECT_EQ(read_file(ini), first);
+    EXPECT_EQ(read_file(bak), original);
+    EXPECT_FALSE(exists(ini + ".neu"));
+}
+
+TEST_F(check_window_test, a_file_the_driver_reads_otherwise_is_put_back)
+{
+    const std::string ini = driver_folder + "\\comZendro.INI";
+    const std::string original = "[Port]\r\nName=COM3\r\n";
+    write_ini(test_driver_directory, original);
+    select_page(page_apply);
+    SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
+    fake::reader_sees_defaults = true;   /* as if the reader saw another file than the rewrite */
+    click(id_apply_write);
+    fake::reader_sees_defaults = false;
+    const std::string report = control_text(id_apply_report);
+    EXPECT_NE(report.find("Nicht übernommen: C:\\karvi_test\\comZendro.INI\r\nNach dem Schreiben liest der Treiber aus "
+                          "der Datei COM1 ohne Erweiterungs-Interface, gemeint war COM5 ohne Erweiterungs-Interface. Die "
+                          "alte Datei ist deshalb wieder an ihrem Platz."),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(read_file(ini), original);
+}
+
+TEST_F(check_window_test, apply_rewrites_notepads_other_encodings_as_ansi)
+{
+    const std::string ini = driver_folder + "\\comZendro.INI";
+    struct encoding {
+        const char* what;
+        std::string before;
+        std::string after;
+        const char* note;
+    };
+    const encoding cases[] = {
+        {"UTF-16 LE", utf16_le("; Sch") + std::string("\xFC\0", 2) + utf16_le("ler\r\n[Port]\r\nName=COM1\r\n").substr(2),
+         "; Sch\xFCler\r\n[Port]\r\nName=COM5\r\n\r\n[Konfiguration]\r\nSlave=1\r\n",
+         "Die Datei war als Unicode (UTF-16) gespeichert; jetzt ist sie ANSI (Codepage 1252)"},
+        {"UTF-8 mark before [Port]", "\xEF\xBB\xBF[Port]\r\nName=COM1\r\n",
+         "[Port]\r\nName=COM5\r\n\r\n[Konfiguration]\r\nSlave=1\r\n",
+         "Die Markierung „UTF-8 mit BOM“ am Anfang der Datei ist weggefallen: mit ihr übersah Windows den Abschnitt "
+         "[Port] in der ersten Zeile."},
+        {"CR alone ends each line", "[Port]\rName=COM1\r[Konfiguration]\rSlave=1\r",
+         "[Port]\r\nName=COM5\r\n[Konfiguration]\r\nSlave=1\r\n", "Geschrieben"},
+        {"Name without =", "[Port]\r\nName\r\n", "[Port]\r\nName=COM5\r\n\r\n[Konfiguration]\r\nSlave=1\r\n",
+         "Geschrieben"},
+    };
+    for (const auto& c : cases) {
+        DeleteFileA((ini + ".bak").c_str());
+        write_ini(test_driver_directory, c.before);
+        select_page(page_apply);
+        SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
+        SendMessageA(GetDlgItem(window, id_apply_slave), BM_SETCHECK, BST_UNCHECKED, 0);
+        click(id_apply_write);
+        const std::string report = control_text(id_apply_report);
+        EXPECT_NE(report.find("Geschrieben: C:\\karvi_test\\comZendro.INI"), std::string::npos) << c.what << "\n" << report;
+        EXPECT_NE(report.find(c.note), std::string::npos) << c.what << "\n" << report;
+        EXPECT_NE(report.find("Der Treiber öffnet jetzt COM5"), std::string::npos) << c.what << "\n" << report;
+        EXPECT_EQ(read_file(ini), c.after) << c.what;
+        EXPECT_EQ(read_file(ini + ".bak"), c.before) << c.what << ": the original, byte for byte";
+    }
 }
 
 TEST_F(check_window_test, virtual_store_copy_is_named)
