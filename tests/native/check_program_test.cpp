@@ -1,5 +1,6 @@
 // The check program's pure parts: the pitfall warnings, the wording of a
-// port search, the line-preserving INI rewrite and the PE header reading.
+// port search, the INI file as Windows' profile reader sees it and its
+// line-preserving rewrite, and the PE header reading.
 // Compiled from UTF-8 into code page 1252, as the program is.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "ini_rewrite.h"
+#include "ini_text.h"
+#include "port_name.h"
 #include "pe_header.h"
 #include "probe_verdict.h"
 #include "settings_explain.h"
@@ -179,6 +182,124 @@ TEST(check_ini, rewrite_keeps_every_other_line)
     };
     for (const auto& c : cases)
         EXPECT_EQ(rewrite_ini(c.before, c.name, c.slave), c.after) << c.what;
+}
+
+std::string utf16(const std::string& text_1252, bool big_endian)
+{
+    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text_1252) {
+        const char zero = '\0';
+        out += big_endian ? std::string(1, zero) + c : std::string(1, c) + zero;
+    }
+    return out;
+}
+
+/* The port and slave value the driver ends up with, by Windows' reader */
+std::string windows_port(const std::string& bytes)
+{
+    char name[port_name_size], device[port_device_size];
+    choose_port(windows_profile_string(bytes, "Port", "Name", "COM1", 2048).c_str(), name, device);
+    return name;
+}
+
+std::string windows_slave(const std::string& bytes)
+{
+    return windows_profile_string(bytes, "Konfiguration", "Slave", "1", 2048);
+}
+
+TEST(check_ini, each_kind_of_file_as_windows_reads_it_and_after_the_rewrite)
+{
+    const std::string mb(1 << 20, 'x');
+    struct file {
+        const char* what;
+        std::string bytes;
+        std::string port, slave;   /* what Windows' reader gives the driver today */
+        bool rewritable;
+        std::string kept;          /* a line the rewrite must keep */
+    };
+    const file cases[] = {
+        {"ANSI", "; f\xFCr Raum 12\r\n[Port]\r\nName=COM3\r\n[Konfiguration]\r\nSlave=2\r\n", "COM3", "2", true,
+         "; f\xFCr Raum 12"},
+        {"UTF-8 mark, [Port] on its first line: Windows does not see it",
+         "\xEF\xBB\xBF[Port]\r\nName=COM3\r\n[Konfiguration]\r\nSlave=2\r\n", "COM1", "2", true, "[Konfiguration]"},
+        {"UTF-8 mark, [Konfiguration] on its first line", "\xEF\xBB\xBF[Konfiguration]\r\nSlave=2\r\n[Port]\r\nName=COM3\r\n",
+         "COM3", "1", true, "[Port]"},
+        {"UTF-8 mark before a comment: harmless", "\xEF\xBB\xBF; Karvi\r\n[Port]\r\nName=COM3\r\n", "COM3", "1", true, "[Port]"},
+        {"UTF-16 LE: read as text", utf16("; f\xFCr Raum 12\r\n[Port]\r\nName=COM3\r\n[Konfiguration]\r\nSlave=2\r\n", false),
+         "COM3", "2", true, "; f\xFCr Raum 12"},
+        {"UTF-16 BE", utf16("[Port]\r\nName=COM3\r\n", true), "COM1", "1", false, ""},
+        {"CR alone", "[Port]\rName=COM3\r[Konfiguration]\rSlave=2", "COM3", "2", true, "[Konfiguration]"},
+        {"[Port]] opens another section", "[Port]]\r\nName=COM3\r\n", "COM1", "1", true, "[Port]]"},
+        {"Name without =: a key without a value", "[Port]\r\nName\r\nName=COM3\r\n", "COM1", "1", true, "Name=COM3"},
+        {"a 1 MB line", "; " + mb + "\r\n[Port]\r\nName=COM3\r\n", "COM3", "1", true, "; " + mb},
+        {"no final line end", "[Konfiguration]\r\nSlave=2", "COM1", "2", true, "[Konfiguration]"},
+        {"quotes around the value", "[Port]\r\nName = \"COM4\" \r\n", "COM4", "1", true, ""},
+        {"only the first of two [Port] sections", "[Port]\r\nBaud=1\r\n[Port]\r\nName=COM3\r\n", "COM1", "1", true,
+         "Baud=1"},
+        {"keys before any section belong to none", "Name=COM3\r\n[Port]\r\n", "COM1", "1", true, "Name=COM3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(windows_port(c.bytes), c.port) << c.what;
+        EXPECT_EQ(windows_slave(c.bytes), c.slave) << c.what;
+        const ini_decoded d = decode_ini(c.bytes);
+        EXPECT_EQ(d.rewritable, c.rewritable) << c.what;
+        if (!d.rewritable) {
+            EXPECT_FALSE(d.problem.empty()) << c.what;
+            continue;
+        }
+        /* the rewrite and the reader see the same file: Windows reads what
+           was written, and nothing else changed */
+        const std::string after = rewrite_ini(d.text, "COM5", "2");
+        EXPECT_EQ(windows_port(after), "COM5") << c.what;
+        EXPECT_EQ(windows_slave(after), "2") << c.what;
+        if (!c.kept.empty())
+            EXPECT_NE(after.find(c.kept + "\r\n"), std::string::npos) << c.what;
+        EXPECT_NE(after.compare(0, 3, "\xEF\xBB\xBF"), 0) << c.what << ": written without the mark";
+        EXPECT_EQ(after.find('\0'), std::string::npos) << c.what;
+        /* a key the rewrite leaves alone reads as before */
+        const std::string port_only = rewrite_ini(d.text, "COM5", "");
+        EXPECT_EQ(windows_slave(port_only), windows_slave(d.text)) << c.what;
+    }
+}
+
+TEST(check_ini, what_cannot_be_rewritten_is_named)
+{
+    struct refusal {
+        const char* what;
+        std::string bytes;
+        ini_encoding encoding;
+        const char* expected;
+    };
+    const refusal cases[] = {
+        {"UTF-16 BE", utf16("[Port]\r\n", true), ini_utf16_be, "als „UTF-16 BE“ gespeichert"},
+        {"a character 1252 lacks", utf16("[Port]\r\n; ", false) + std::string("\x92\x21", 2), ini_utf16_le,
+         "in Zeile 2 das Zeichen U+2192, das es in ANSI (Codepage 1252) nicht gibt"},
+        {"a character beyond 16 bits", utf16("; ", false) + std::string("\x3D\xD8\x00\xDE", 4), ini_utf16_le,
+         "das Zeichen U+1F600"},
+        {"half a character pair", utf16("; ", false) + std::string("\x3D\xD8", 2) + utf16("x", false).substr(2),
+         ini_utf16_le, "ein halbes Zeichen"},
+        {"an odd number of bytes", utf16("[Port]", false) + "x", ini_utf16_le, "ungerade Zahl von Bytes"},
+        {"zero bytes without a mark", std::string("[\0P\0", 4), ini_undecodable, "Null-Bytes"},
+    };
+    for (const auto& c : cases) {
+        const ini_decoded d = decode_ini(c.bytes);
+        EXPECT_FALSE(d.rewritable) << c.what;
+        EXPECT_EQ(d.encoding, c.encoding) << c.what;
+        EXPECT_NE(d.problem.find(c.expected), std::string::npos) << c.what << ": " << d.problem;
+    }
+    /* what 1252 holds comes through, the euro sign among it */
+    const ini_decoded euro =
+        decode_ini(utf16("; 5 ", false) + std::string("\xAC\x20", 2) + utf16(" \xE4\xF6\xFC\xDF\r\n", false).substr(2));
+    EXPECT_TRUE(euro.rewritable);
+    EXPECT_EQ(euro.text, "; 5 \x80 \xE4\xF6\xFC\xDF\r\n");
+}
+
+TEST(check_ini, a_mark_hides_the_section_on_its_line)
+{
+    EXPECT_EQ(section_hidden_by_mark("\xEF\xBB\xBF[Port]\r\nName=COM3\r\n"), "Port");
+    EXPECT_EQ(section_hidden_by_mark("\xEF\xBB\xBF  [Konfiguration]\nSlave=2"), "Konfiguration");
+    EXPECT_EQ(section_hidden_by_mark("\xEF\xBB\xBF; Karvi\r\n[Port]\r\n"), "");
+    EXPECT_EQ(section_hidden_by_mark("[Port]\r\n"), "");
 }
 
 std::vector<uint8_t> pe_file(uint16_t machine, uint16_t characteristics)

@@ -28,7 +28,7 @@ std::string code_point_name(unsigned code)
 {
     static const char digits[] = "0123456789ABCDEF";
     std::string t = "U+";
-    for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4)
+    for (int shift = code > 0xFFFFF ? 20 : code > 0xFFFF ? 16 : 12; shift >= 0; shift -= 4)
         t += digits[(code >> shift) & 0xF];
     return t;
 }
