@@ -85,6 +85,21 @@ TEST(check_settings, each_pitfall_has_its_warning)
         {"no COM port", [](settings_facts& f) { f.name = "LPT1"; f.port = "LPT1"; }, "„LPT1“ ist kein COM-Anschluss"},
         {"empty name", [](settings_facts& f) { f.name = ""; f.port = ""; }, "„Name“ ist leer"},
         {"Slave neither 1 nor 2", [](settings_facts& f) { f.slave = "ja"; }, "„Slave=ja“ gilt als 1"},
+        {"folder missing", [](settings_facts& f) { f.ini_exists = false; f.folder_exists = false; },
+         "Den Ordner C:\\Karvi\\Treiber gibt es nicht. Der Treiber findet comZendro.INI deshalb nicht und nimmt COM1 "
+         "ohne Erweiterungs-Interface. Die Seite „Installieren“ legt den Ordner an"},
+        {"relative folder", [](settings_facts& f) { f.directory = "..\\Treiber"; },
+         "„LOGOTreiber“ nennt den Ordner „..\\Treiber“ ohne Laufwerk. Der Treiber sucht ihn von dem Ordner aus, in "
+         "dem Karvi läuft"},
+        {"folder on the current drive", [](settings_facts& f) { f.directory = "\\Karvi\\Treiber"; }, "ohne Laufwerk"},
+        {"UTF-8 mark hides [Port]", [](settings_facts& f) { f.hidden_section = "Port"; },
+         "comZendro.INI beginnt mit der Markierung „UTF-8 mit BOM“, und gleich dahinter steht [Port]. Windows "
+         "übersieht diesen Abschnitt deshalb: der Treiber liest „Name“ nicht und öffnet COM1. „Übernehmen“ schreibt "
+         "die Datei ohne die Markierung zurück"},
+        {"UTF-8 mark hides [Konfiguration]", [](settings_facts& f) { f.hidden_section = "konfiguration"; },
+         "der Treiber liest „Slave“ nicht und nimmt 1, also kein Erweiterungs-Interface."},
+        {"an encoding that cannot be rewritten", [](settings_facts& f) { f.encoding_problem = "als „UTF-16 BE“"; },
+         "als „UTF-16 BE“"},
     };
     for (const auto& c : cases) {
         settings_facts f = good_facts();
@@ -112,6 +127,46 @@ TEST(check_settings, text_is_code_page_1252)
     const std::string t = all(settings_warnings(f));
     EXPECT_NE(t.find("\x84Slave\x93"), std::string::npos);   // „Slave“
     EXPECT_EQ(t.find("\xC3"), std::string::npos);            // no UTF-8 left
+}
+
+TEST(check_settings, a_missing_folder_is_named_instead_of_the_file)
+{
+    settings_facts f = good_facts();
+    f.ini_exists = false;
+    f.folder_exists = false;
+    EXPECT_EQ(all(settings_warnings(f)).find("Die Datei"), std::string::npos) << all(settings_warnings(f));
+}
+
+TEST(check_settings, folders_that_may_not_be_written_to)
+{
+    struct folder {
+        const char* directory;
+        bool relative;
+        const char* reason;   /* empty: usable */
+    };
+    const folder cases[] = {
+        {"C:\\Karvi\\Treiber", false, ""},
+        {"c:/Karvi", false, ""},
+        {"\\\\server\\karvi", false, ""},
+        {"..\\Treiber", true, "„LOGOTreiber“ nennt den Ordner „..\\Treiber“ ohne Laufwerk. Welchen Ordner der Treiber "
+                               "damit meint, hängt davon ab, wo Karvi gestartet wird."},
+        {"Treiber", true, "ohne Laufwerk"},
+        {"C:Treiber", true, "ohne Laufwerk"},
+        {"\\Treiber", true, "ohne Laufwerk"},
+        {"\"C:\\Karvi\"", true, "keinen brauchbaren Ordner"},
+        {"%ProgramFiles%\\Karvi", true, "keinen brauchbaren Ordner"},
+        {"C:\\Karvi ", false, "keinen brauchbaren Ordner"},
+    };
+    for (const auto& c : cases) {
+        settings_facts f = good_facts();
+        f.directory = c.directory;
+        EXPECT_EQ(directory_is_relative(c.directory), c.relative) << c.directory;
+        const std::string reason = unusable_directory_reason(f);
+        if (*c.reason == '\0')
+            EXPECT_EQ(reason, "") << c.directory;
+        else
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.directory << ": " << reason;
+    }
 }
 
 TEST(check_settings, com_port_names)

@@ -112,6 +112,12 @@ void fail(ini_write_result& r, const failure& f)
 
 }
 
+bool read_ini_bytes(const std::string& path, std::string& bytes)
+{
+    failure f;
+    return read_whole(path, bytes, f);
+}
+
 ini_write_result write_ini_settings(const std::string& path, const std::string& name, const std::string& slave)
 {
     ini_write_result r;

@@ -39,6 +39,9 @@ struct ini_write_result {
     bool restored = false;
 };
 
+/* a file's bytes; false when it cannot be opened or read */
+bool read_ini_bytes(const std::string& path, std::string& bytes);
+
 /* name and slave into the file at path; an empty one keeps its key as the
    file has it */
 ini_write_result write_ini_settings(const std::string& path, const std::string& name, const std::string& slave);

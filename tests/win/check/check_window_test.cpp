@@ -650,6 +650,15 @@ TEST_F(check_window_test, settings_page_warns_of_each_pitfall)
         {"name that is no port", [] { use_port("USB1"); }, "„USB1“ ist kein COM-Anschluss"},
         {"INI missing", [] { use_port("COM5"); remove_ini(test_driver_directory); },
          "Die Datei C:\\karvi_test\\comZendro.INI gibt es nicht"},
+        {"folder missing", [] { set_driver_directory("C:\\karvi_test_fehlt"); },
+         "Den Ordner C:\\karvi_test_fehlt gibt es nicht. Der Treiber findet comZendro.INI deshalb nicht"},
+        {"relative folder", [] { set_driver_directory("..\\karvi_test"); },
+         "„LOGOTreiber“ nennt den Ordner „..\\karvi_test“ ohne Laufwerk."},
+        {"UTF-8 mark before [Port]", [] { write_ini(test_driver_directory, "\xEF\xBB\xBF[Port]\r\nName=COM5\r\n"); },
+         "gleich dahinter steht [Port]. Windows übersieht diesen Abschnitt deshalb: der Treiber liest „Name“ nicht und "
+         "öffnet COM1."},
+        {"UTF-16 BE", [] { write_ini(test_driver_directory, std::string("\xFE\xFF\0[", 4)); },
+         "comZendro.INI ist als „UTF-16 BE“ gespeichert"},
     };
     for (const auto& c : cases) {
         use_port("COM5");
@@ -717,6 +726,72 @@ TEST_F(check_window_test, install_copies_both_drivers_and_keeps_the_ini)
     EXPECT_TRUE(exists(driver_folder + "\\usbZendro40.dll"));
     EXPECT_NE(t.find("comZendro.INI ist schon da und bleibt, wie sie ist."), std::string::npos) << t;
     EXPECT_EQ(read_file(driver_folder + "\\comZendro.INI"), "[Port]\r\nName=COM5 ; vom Hausmeister\r\n");
+}
+
+TEST_F(check_window_test, nothing_is_written_where_the_folder_is_relative_or_missing)
+{
+    use_port("COM3");
+    set_driver_directory("..\\karvi_test");
+    select_page(page_apply);
+    SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
+    click(id_apply_write);
+    EXPECT_NE(control_text(id_apply_report).find("Nicht geschrieben: „LOGOTreiber“ nennt den Ordner „..\\karvi_test“ "
+                                                 "ohne Laufwerk. Welchen Ordner der Treiber damit meint, hängt davon "
+                                                 "ab, wo Karvi gestartet wird."),
+              std::string::npos)
+        << control_text(id_apply_report);
+    EXPECT_EQ(read_file(driver_folder + "\\comZendro.INI"), "[Port]\r\nName=COM3\r\n[Konfiguration]\r\nSlave=1\r\n");
+    select_page(page_install);
+    click(id_install_start);
+    EXPECT_NE(control_text(id_install_report).find("Kein Treiberordner: „LOGOTreiber“ nennt den Ordner"),
+              std::string::npos)
+        << control_text(id_install_report);
+
+    set_driver_directory("C:\\karvi_test_fehlt");
+    select_page(page_apply);
+    SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
+    click(id_apply_write);
+    EXPECT_NE(control_text(id_apply_report).find("Nicht geschrieben: den Ordner C:\\karvi_test_fehlt gibt es nicht. Die "
+                                                 "Seite „Installieren“ legt ihn an"),
+              std::string::npos)
+        << control_text(id_apply_report);
+    EXPECT_FALSE(exists("C:\\karvi_test_fehlt"));
+}
+
+TEST_F(check_window_test, install_makes_a_missing_folder_and_says_so)
+{
+    const std::string folder = driver_folder + "\\Karvi\\Treiber";
+    set_driver_directory(folder.c_str());
+    select_page(page_settings);
+    select_page(page_install);
+    click(id_install_start);
+    const std::string t = control_text(id_install_report);
+    EXPECT_NE(t.find("Den Ordner C:\\karvi_test\\Karvi\\Treiber gab es nicht: er ist jetzt angelegt."), std::string::npos)
+        << t;
+    EXPECT_NE(t.find("Kopiert: C:\\karvi_test\\Karvi\\Treiber\\comZendro.dll"), std::string::npos) << t;
+    EXPECT_TRUE(exists(folder + "\\usbZendro40.dll"));
+    for (const char* dll : {"comZendro.dll", "usbZendro40.dll"})
+        DeleteFileA((folder + "\\" + dll).c_str());
+    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryA((driver_folder + "\\Karvi").c_str());
+}
+
+TEST_F(check_window_test, install_over_the_same_drivers_finds_them_there)
+{
+    /* the drivers in the folder are the package's: run from the driver
+       folder itself, or a second time */
+    connect_live();   /* the live page has loaded the driver from there */
+    select_page(page_install);
+    click(id_install_start);
+    const std::string t = control_text(id_install_report);
+    EXPECT_NE(t.find("Schon da: C:\\karvi_test\\comZendro.dll (dieselbe Datei wie im Paket)"), std::string::npos) << t;
+    EXPECT_NE(t.find("Schon da: C:\\karvi_test\\usbZendro40.dll"), std::string::npos) << t;
+    EXPECT_EQ(t.find("in Gebrauch"), std::string::npos) << t;
+
+    const install_result self = install_drivers(driver_folder, driver_folder);
+    EXPECT_TRUE(self.copied);
+    EXPECT_NE(self.text.find("Schon da: C:\\karvi_test\\comZendro.dll"), std::string::npos) << self.text;
+    EXPECT_EQ(self.text.find("in Gebrauch"), std::string::npos) << self.text;
 }
 
 TEST_F(check_window_test, install_offers_an_ini_for_the_port_found)
