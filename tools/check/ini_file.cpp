@@ -137,6 +137,7 @@ ini_write_result write_ini_settings(const std::string& path, const std::string& 
         return r;
     }
     const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+    r.existed = existed;
     std::string old;
     failure f;
     if (existed && !read_whole(path, old, f)) {
@@ -241,10 +242,13 @@ std::string ini_write_text(const std::string& path, const ini_write_result& r)
                         (r.read_slave_mode == 2 ? " mit" : " ohne") + " Erweiterungs-Interface, gemeint war " +
                         r.meant_port + (r.meant_slave_mode == 2 ? " mit" : " ohne") + " Erweiterungs-Interface. ";
         if (r.restored)
-            t += "Die alte Datei ist deshalb wieder an ihrem Platz.\r\n";
-        else
+            t += r.existed ? "Die alte Datei ist deshalb wieder an ihrem Platz.\r\n"
+                           : "Die neue Datei ist deshalb wieder gelöscht.\r\n";
+        else if (r.existed)
             t += "Die alte Datei ließ sich nicht zurücklegen." + windows_says +
                  (r.backup.empty() ? std::string() : " Sie liegt als " + r.backup + " daneben.") + "\r\n";
+        else
+            t += "Die neue Datei ließ sich nicht wieder löschen." + windows_says + "\r\n";
         return t + "Prüfen Sie die Datei im Editor (Seite „Einstellungen“ zeigt, was der Treiber liest).\r\n";
     }
     default: break;

@@ -36,7 +36,8 @@ struct ini_write_result {
        and whether the old file is back */
     std::string meant_port, read_port;
     int meant_slave_mode = 1, read_slave_mode = 1;
-    bool restored = false;
+    bool restored = false;      /* the old file back, or the new one gone where there was none */
+    bool existed = false;       /* there was a file before */
 };
 
 /* a file's bytes; false when it cannot be opened or read */

@@ -47,10 +47,19 @@ decltype(&GetFileAttributesA) real_attributes = nullptr;
 decltype(&WriteFile) real_write_file = nullptr;
 decltype(&GetPrivateProfileStringA) real_profile = nullptr;
 
+decltype(&FlushFileBuffers) real_flush = nullptr;
+decltype(&MoveFileExA) real_move = nullptr;
+
 std::string denied_folder;     /* opening a file under it for writing: access denied */
 std::string read_only_file;    /* reported with FILE_ATTRIBUTE_READONLY */
 int short_write = 0;           /* the nth WriteFile from now writes half and says so */
+int failed_write = 0;          /* the nth WriteFile from now writes nothing: the disk is full */
+int failed_flush = 0;          /* the nth FlushFileBuffers from now fails: the stick was pulled */
+int failed_move = 0;           /* the nth MoveFileExA from now is refused */
 bool reader_sees_defaults = false;
+
+/* whether the armed count reaches the call now made */
+bool now(int& count) { return count > 0 && --count == 0; }
 
 bool under(const char* path, const std::string& folder)
 {
@@ -77,9 +86,32 @@ DWORD WINAPI attributes(LPCSTR path)
 
 BOOL WINAPI write_file(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
 {
-    if (short_write > 0 && --short_write == 0)
+    if (now(short_write))
         return real_write_file(file, data, size / 2, written, overlapped);
+    if (now(failed_write)) {
+        *written = 0;
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
     return real_write_file(file, data, size, written, overlapped);
+}
+
+BOOL WINAPI flush(HANDLE file)
+{
+    if (now(failed_flush)) {
+        SetLastError(ERROR_DEV_NOT_EXIST);
+        return FALSE;
+    }
+    return real_flush(file);
+}
+
+BOOL WINAPI move(LPCSTR from, LPCSTR to, DWORD flags)
+{
+    if (now(failed_move)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    return real_move(from, to, flags);
 }
 
 DWORD WINAPI profile(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR value, DWORD size, LPCSTR path)
@@ -102,10 +134,14 @@ void install()
             patch_import(self, "kernel32.dll", "WriteFile", reinterpret_cast<void*>(write_file)));
         real_profile = reinterpret_cast<decltype(real_profile)>(
             patch_import(self, "kernel32.dll", "GetPrivateProfileStringA", reinterpret_cast<void*>(profile)));
+        real_flush = reinterpret_cast<decltype(real_flush)>(
+            patch_import(self, "kernel32.dll", "FlushFileBuffers", reinterpret_cast<void*>(flush)));
+        real_move = reinterpret_cast<decltype(real_move)>(
+            patch_import(self, "kernel32.dll", "MoveFileExA", reinterpret_cast<void*>(move)));
     }
     denied_folder.clear();
     read_only_file.clear();
-    short_write = 0;
+    short_write = failed_write = failed_flush = failed_move = 0;
     reader_sees_defaults = false;
 }
 
@@ -167,6 +203,8 @@ public:
         ASSERT_NE(fake::real_attributes, nullptr);
         ASSERT_NE(fake::real_write_file, nullptr);
         ASSERT_NE(fake::real_profile, nullptr);
+        ASSERT_NE(fake::real_flush, nullptr);
+        ASSERT_NE(fake::real_move, nullptr);
         ASSERT_TRUE(sim_open("COM6")) << "box simulator not reachable on COM6";
         ASSERT_TRUE(sim_reset());
         use_port("COM5", "1");
@@ -515,41 +553,60 @@ TEST_F(check_window_test, a_write_that_fails_half_way_leaves_the_file_and_its_ba
 {
     const std::string ini = driver_folder + "\\comZendro.INI", bak = ini + ".bak";
     const std::string original = "; vom Hausmeister\r\n[Port]\r\nName=COM1\r\n[Konfiguration]\r\nSlave=1\r\n";
-    write_ini(test_driver_directory, original);
-    select_page(page_apply);
+    struct fault {
+        const char* what;
+        int* count;           /* the fake's call count to arm */
+        const char* expected;
+        bool windows_error;   /* the message carries the failed call's own error */
+    };
+    const fault faults[] = {
+        {"short write", &fake::short_write, "Die neue Datei ließ sich nicht ganz schreiben: Windows nahm nur ", false},
+        {"disk full", &fake::failed_write, "Die neue Datei ließ sich nicht schreiben. Windows meldet: ", true},
+        {"stick pulled before the flush", &fake::failed_flush,
+         "Die neue Datei ließ sich nicht auf den Datenträger bringen. Windows meldet: ", true},
+        {"replacing refused", &fake::failed_move,
+         "Die neue Datei ließ sich nicht an die Stelle von C:\\karvi_test\\comZendro.INI setzen. Windows meldet: ", true},
+    };
+    for (const auto& f : faults) {
+        write_ini(test_driver_directory, original);
+        DeleteFileA(bak.c_str());
+        select_page(page_apply);
 
-    /* the first write: the backup is made (one WriteFile), then the file
-       itself is cut off half-way */
-    fake::short_write = 2;
-    SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
-    click(id_apply_write);
-    std::string report = control_text(id_apply_report);
-    EXPECT_NE(report.find("Nicht geschrieben: C:\\karvi_test\\comZendro.INI\r\nDie neue Datei ließ sich nicht ganz "
-                          "schreiben: Windows nahm nur "),
-              std::string::npos)
-        << report;
-    EXPECT_NE(report.find("Die alte Datei ist unverändert."), std::string::npos) << report;
-    EXPECT_EQ(report.find("Windows meldet"), std::string::npos) << "no error left over from an earlier call\n" << report;
-    EXPECT_EQ(read_file(ini), original);
-    EXPECT_EQ(read_file(bak), original);
-    EXPECT_FALSE(exists(ini + ".neu"));
+        /* the first write: the backup goes out first, then the file itself
+           fails */
+        *f.count = 2;
+        SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
+        click(id_apply_write);
+        std::string report = control_text(id_apply_report);
+        EXPECT_NE(report.find(std::string("Nicht geschrieben: C:\\karvi_test\\comZendro.INI\r\n") + f.expected),
+                  std::string::npos)
+            << f.what << "\n" << report;
+        EXPECT_NE(report.find("Die alte Datei ist unverändert."), std::string::npos) << f.what << "\n" << report;
+        EXPECT_EQ(report.find("Windows meldet") != std::string::npos, f.windows_error)
+            << f.what << ": only the failed call's own error\n" << report;
+        EXPECT_EQ(read_file(ini), original) << f.what;
+        EXPECT_EQ(read_file(bak), original) << f.what;
+        EXPECT_FALSE(exists(ini + ".neu")) << f.what;
 
-    /* a write that works, then one cut off: the backup still holds the
-       file as it was before the first write */
-    click(id_apply_write);
-    report = control_text(id_apply_report);
-    ASSERT_NE(report.find("Geschrieben"), std::string::npos) << report;
-    EXPECT_NE(report.find("Die Sicherung C:\\karvi_test\\comZendro.INI.bak ist von früher und bleibt, wie sie ist"),
-              std::string::npos)
-        << report;
-    const std::string first = read_file(ini);
-    fake::short_write = 1;
-    SetWindowTextA(GetDlgItem(window, id_apply_port), "COM7");
-    click(id_apply_write);
-    EXPECT_NE(control_text(id_apply_report).find("nicht ganz schreiben"), std::string::npos);
-    EXPECT_EQ(read_file(ini), first);
-    EXPECT_EQ(read_file(bak), original);
-    EXPECT_FALSE(exists(ini + ".neu"));
+        /* a write that works, then one that fails: the backup still holds
+           the file as it was before the first write */
+        fake::install();
+        click(id_apply_write);
+        report = control_text(id_apply_report);
+        ASSERT_NE(report.find("Geschrieben"), std::string::npos) << f.what << "\n" << report;
+        EXPECT_NE(report.find("Die Sicherung C:\\karvi_test\\comZendro.INI.bak ist von früher und bleibt, wie sie ist"),
+                  std::string::npos)
+            << f.what << "\n" << report;
+        const std::string first = read_file(ini);
+        *f.count = 1;
+        SetWindowTextA(GetDlgItem(window, id_apply_port), "COM7");
+        click(id_apply_write);
+        fake::install();
+        EXPECT_NE(control_text(id_apply_report).find(f.expected), std::string::npos) << f.what;
+        EXPECT_EQ(read_file(ini), first) << f.what;
+        EXPECT_EQ(read_file(bak), original) << f.what;
+        EXPECT_FALSE(exists(ini + ".neu")) << f.what;
+    }
 }
 
 TEST_F(check_window_test, a_file_the_driver_reads_otherwise_is_put_back)
@@ -569,6 +626,15 @@ TEST_F(check_window_test, a_file_the_driver_reads_otherwise_is_put_back)
               std::string::npos)
         << report;
     EXPECT_EQ(read_file(ini), original);
+
+    /* where there was no file, none is left */
+    remove_ini(test_driver_directory);
+    fake::reader_sees_defaults = true;
+    click(id_apply_write);
+    fake::reader_sees_defaults = false;
+    EXPECT_NE(control_text(id_apply_report).find("Die neue Datei ist deshalb wieder gelöscht."), std::string::npos)
+        << control_text(id_apply_report);
+    EXPECT_FALSE(exists(ini));
 }
 
 TEST_F(check_window_test, apply_rewrites_notepads_other_encodings_as_ansi)
