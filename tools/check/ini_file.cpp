@@ -257,5 +257,6 @@ std::string ini_write_text(const std::string& path, const ini_write_result& r)
         return "Nicht geschrieben: " + path + "\r\nDafür braucht es Administratorrechte (der Ordner liegt "
                "wohl unter „Programme“ oder „Program Files (x86)“). Starten Sie das Programm mit "
                "Administratorrechten neu.\r\n";
-    return "Nicht geschrieben: " + path + "\r\n" + r.step + windows_says + "\r\nDie alte Datei ist unverändert.\r\n";
+    return "Nicht geschrieben: " + path + "\r\n" + r.step + windows_says +
+           (r.existed ? "\r\nDie alte Datei ist unverändert.\r\n" : "\r\nEs ist keine Datei entstanden.\r\n");
 }
