@@ -351,7 +351,7 @@ void run_install()
     const std::string unusable = setup.outcome == lookup_ok ? unusable_directory_reason(setup.facts) : "";
     std::string directory = setup.outcome == lookup_ok && unusable.empty() ? setup.directory : "";
     /* a driver this program loaded cannot be replaced, nor copied onto itself */
-    live_disconnect();
+    live_stop();
     const install_result r = install_drivers(own_folder(), directory, unusable);
     std::string t = "Aus " + own_folder() + "\r\nin den Treiberordner " +
                     (directory.empty() ? std::string("(keiner)") : directory) + ":\r\n\r\n" + r.text;

@@ -49,6 +49,8 @@ decltype(&GetPrivateProfileStringA) real_profile = nullptr;
 
 decltype(&FlushFileBuffers) real_flush = nullptr;
 decltype(&MoveFileExA) real_move = nullptr;
+decltype(&CopyFileA) real_copy = nullptr;
+decltype(&CreateDirectoryA) real_make_folder = nullptr;
 
 std::string denied_folder;     /* opening a file under it for writing: access denied */
 std::string read_only_file;    /* reported with FILE_ATTRIBUTE_READONLY */
@@ -56,6 +58,8 @@ int short_write = 0;           /* the nth WriteFile from now writes half and say
 int failed_write = 0;          /* the nth WriteFile from now writes nothing: the disk is full */
 int failed_flush = 0;          /* the nth FlushFileBuffers from now fails: the stick was pulled */
 int failed_move = 0;           /* the nth MoveFileExA from now is refused */
+bool copies_in_use = false;    /* CopyFileA: the target is in use by another program */
+bool folders_denied = false;   /* CreateDirectoryA: access denied */
 bool reader_sees_defaults = false;
 
 /* whether the armed count reaches the call now made */
@@ -122,6 +126,24 @@ DWORD WINAPI profile(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR val
     return static_cast<DWORD>(lstrlenA(value));
 }
 
+BOOL WINAPI copy(LPCSTR from, LPCSTR to, BOOL fail_if_exists)
+{
+    if (copies_in_use) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    return real_copy(from, to, fail_if_exists);
+}
+
+BOOL WINAPI make_folder(LPCSTR path, LPSECURITY_ATTRIBUTES security)
+{
+    if (folders_denied) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return real_make_folder(path, security);
+}
+
 void install()
 {
     HMODULE self = GetModuleHandleA(nullptr);
@@ -138,7 +160,12 @@ void install()
             patch_import(self, "kernel32.dll", "FlushFileBuffers", reinterpret_cast<void*>(flush)));
         real_move = reinterpret_cast<decltype(real_move)>(
             patch_import(self, "kernel32.dll", "MoveFileExA", reinterpret_cast<void*>(move)));
+        real_copy = reinterpret_cast<decltype(real_copy)>(
+            patch_import(self, "kernel32.dll", "CopyFileA", reinterpret_cast<void*>(copy)));
+        real_make_folder = reinterpret_cast<decltype(real_make_folder)>(
+            patch_import(self, "kernel32.dll", "CreateDirectoryA", reinterpret_cast<void*>(make_folder)));
     }
+    copies_in_use = folders_denied = false;
     denied_folder.clear();
     read_only_file.clear();
     short_write = failed_write = failed_flush = failed_move = 0;
@@ -205,6 +232,8 @@ public:
         ASSERT_NE(fake::real_profile, nullptr);
         ASSERT_NE(fake::real_flush, nullptr);
         ASSERT_NE(fake::real_move, nullptr);
+        ASSERT_NE(fake::real_copy, nullptr);
+        ASSERT_NE(fake::real_make_folder, nullptr);
         ASSERT_TRUE(sim_open("COM6")) << "box simulator not reachable on COM6";
         ASSERT_TRUE(sim_reset());
         use_port("COM5", "1");
@@ -840,6 +869,16 @@ TEST_F(check_window_test, install_makes_a_missing_folder_and_says_so)
         DeleteFileA((folder + "\\" + dll).c_str());
     RemoveDirectoryA(folder.c_str());
     RemoveDirectoryA((driver_folder + "\\Karvi").c_str());
+
+    /* where only an administrator may make it */
+    fake::folders_denied = true;
+    click(id_install_start);
+    const std::string denied = control_text(id_install_report);
+    EXPECT_NE(denied.find("Den Ordner C:\\karvi_test\\Karvi\\Treiber gibt es nicht, und er ließ sich nicht anlegen: dafür "
+                          "braucht es Administratorrechte."),
+              std::string::npos)
+        << denied;
+    EXPECT_NE(denied.find("Starten Sie das Programm mit Administratorrechten neu"), std::string::npos) << denied;
 }
 
 TEST_F(check_window_test, install_over_the_same_drivers_finds_them_there)
@@ -854,10 +893,31 @@ TEST_F(check_window_test, install_over_the_same_drivers_finds_them_there)
     EXPECT_NE(t.find("Schon da: C:\\karvi_test\\usbZendro40.dll"), std::string::npos) << t;
     EXPECT_EQ(t.find("in Gebrauch"), std::string::npos) << t;
 
+    /* an identical file is not copied at all, so a program holding it
+       open is no obstacle; a different one in use is named as such */
+    fake::copies_in_use = true;
     const install_result self = install_drivers(driver_folder, driver_folder);
     EXPECT_TRUE(self.copied);
     EXPECT_NE(self.text.find("Schon da: C:\\karvi_test\\comZendro.dll"), std::string::npos) << self.text;
     EXPECT_EQ(self.text.find("in Gebrauch"), std::string::npos) << self.text;
+    write_ini(test_driver_directory, "an older driver");
+    MoveFileExA((driver_folder + "\\comZendro.INI").c_str(), (driver_folder + "\\comZendro.dll").c_str(),
+                MOVEFILE_REPLACE_EXISTING);
+    click(id_install_start);
+    EXPECT_NE(control_text(id_install_report).find("Nicht kopiert: C:\\karvi_test\\comZendro.dll. Die Datei ist in "
+                                                   "Gebrauch: schließen Sie Karvi."),
+              std::string::npos)
+        << control_text(id_install_report);
+}
+
+TEST_F(check_window_test, install_frees_the_driver_the_live_page_loaded)
+{
+    connect_live();
+    ASSERT_NE(GetModuleHandleA("C:\\karvi_test\\comZendro.dll"), nullptr);
+    click(id_install_start);   /* the message, as if sent while the live page still holds the driver */
+    EXPECT_EQ(GetModuleHandleA("C:\\karvi_test\\comZendro.dll"), nullptr);
+    EXPECT_NE(control_text(id_install_report).find("Schon da: C:\\karvi_test\\comZendro.dll"), std::string::npos)
+        << control_text(id_install_report);
 }
 
 TEST_F(check_window_test, install_offers_an_ini_for_the_port_found)
