@@ -92,7 +92,7 @@ public:
             CloseHandle(started.hProcess);
             CloseHandle(started.hThread);
         }
-        for (const char* file : {"interface_pruefung.exe", "VERSION.dll", "VERSION.dll.loaded"})
+        for (const char* file : {"interface_pruefung.exe", "VERSION.dll", "VERSION.dll.loaded", "Zendro40.DLL"})
             DeleteFileA((folder + "\\" + file).c_str());
         RemoveDirectoryA(folder.c_str());
     }
@@ -136,13 +136,33 @@ TEST_F(check_program_start_test, a_version_dll_beside_the_program_is_not_loaded)
 {
     const std::string planted = folder + "\\VERSION.dll";
     ASSERT_TRUE(CopyFileA(program_file("planted_VERSION.dll").c_str(), planted.c_str(), FALSE));
-    /* the USB page reads the version resources of the copies it finds */
+    /* Under Wine this cannot fail: Wine takes its own version.dll before
+       a copy beside the program whatever the program does, and told to
+       prefer the copy (a DLL override "native,builtin"), Wine's own
+       user32.dll, which imports version.dll, loads the planted copy before
+       the program runs, as Windows' user32 does not. Measured: with that
+       override, the program with VERSION.dll in its import table and the
+       program without it both load the planted copy. So what Windows
+       would do is checked at the file (check_program_file: no import of
+       VERSION.dll) and at the program's imports of LoadLibrary
+       (check_window_test); this runs the real program beside the planted
+       copy and checks that it starts and reads version resources. */
+    /* the USB page reads the version resources of the copies it finds:
+       the practice box's, beside the program */
+    ASSERT_TRUE(CopyFileA(program_file("practice_box.dll").c_str(), (folder + "\\Zendro40.DLL").c_str(), FALSE));
     ASSERT_TRUE(start("/seite:usb"));
-    HWND w = its_window();
-    ASSERT_NE(w, nullptr) << "the program did not start";
-    ASSERT_TRUE(wait_for([&] { return text_of(w, id_usb_report).find("Zendro40.DLL") != std::string::npos; }));
-    close_it();
+    HWND w = nullptr;
+    wait_for([&] {
+        return (w = window_of(started.dwProcessId)) != nullptr || WaitForSingleObject(started.hProcess, 0) == WAIT_OBJECT_0;
+    });
+    /* a program that loads the planted DLL may not even start: that DLL
+       lacks what Windows' own DLLs want of VERSION.dll */
     EXPECT_FALSE(exists(planted + ".loaded")) << "the VERSION.dll beside the program was loaded";
+    ASSERT_NE(w, nullptr) << "the program did not start";
+    ASSERT_TRUE(wait_for([&] { return text_of(w, id_usb_report).find("Übungsbox") != std::string::npos; }))
+        << text_of(w, id_usb_report);
+    close_it();
+    EXPECT_FALSE(exists(planted + ".loaded")) << "nor later, when the USB page read the version resources";
 }
 
 TEST_F(check_program_start_test, a_second_start_brings_the_first_window_to_the_front)

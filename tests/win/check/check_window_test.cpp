@@ -812,6 +812,67 @@ TEST_F(check_window_test, usb_page_never_calls_a_copy_karvi_cannot_load_found)
     EXPECT_EQ(t.find("Diese Kopie lädt Karvi"), std::string::npos) << t;
 }
 
+/* every DLL the program loads, as its imports of LoadLibrary see it */
+struct dll_load {
+    std::string name;
+    DWORD flags;
+};
+std::vector<dll_load> dll_loads;
+typedef HMODULE(WINAPI* load_library_fn)(LPCSTR);
+typedef HMODULE(WINAPI* load_library_ex_fn)(LPCSTR, HANDLE, DWORD);
+load_library_fn real_load_library;
+load_library_ex_fn real_load_library_ex;
+HMODULE WINAPI recorded_load_library(LPCSTR name)
+{
+    dll_loads.push_back({name ? name : "", 0});
+    return real_load_library(name);
+}
+HMODULE WINAPI recorded_load_library_ex(LPCSTR name, HANDLE file, DWORD flags)
+{
+    dll_loads.push_back({name ? name : "", flags});
+    return real_load_library_ex(name, file, flags);
+}
+
+/* Windows would take a DLL named bare from the program's folder first: a
+   system DLL comes from the system folder, our drivers by their full path
+   with their own folder searched for what they import */
+TEST_F(check_window_test, dlls_come_from_the_system_folder_or_by_their_full_path)
+{
+    HMODULE self = GetModuleHandleA(nullptr);
+    real_load_library = reinterpret_cast<load_library_fn>(
+        patch_import(self, "kernel32.dll", "LoadLibraryA", reinterpret_cast<void*>(recorded_load_library)));
+    real_load_library_ex = reinterpret_cast<load_library_ex_fn>(
+        patch_import(self, "kernel32.dll", "LoadLibraryExA", reinterpret_cast<void*>(recorded_load_library_ex)));
+    ASSERT_NE(real_load_library_ex, nullptr);
+
+    /* the USB page reads the version resource of the copy beside this
+       program; the Live page loads the serial driver */
+    select_page(page_usb);
+    click(id_usb_check);
+    EXPECT_NE(control_text(id_usb_report).find("Achtung: Ordner dieses Prüfprogramms"), std::string::npos);
+    connect_live();
+    select_page(page_settings);
+
+    patch_import(self, "kernel32.dll", "LoadLibraryExA", reinterpret_cast<void*>(real_load_library_ex));
+    if (real_load_library)
+        patch_import(self, "kernel32.dll", "LoadLibraryA", reinterpret_cast<void*>(real_load_library));
+    bool version = false, driver = false;
+    for (const auto& l : dll_loads) {
+        const bool full_path = l.name.size() > 3 && l.name[1] == ':' && l.name[2] == '\\';
+        if (lstrcmpiA(l.name.c_str(), "version.dll") == 0) {
+            version = true;
+            EXPECT_EQ(l.flags, static_cast<DWORD>(LOAD_LIBRARY_SEARCH_SYSTEM32));
+        } else if (l.name == driver_folder + "\\comZendro.dll") {
+            driver = true;
+            EXPECT_EQ(l.flags, static_cast<DWORD>(LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+        } else {
+            EXPECT_TRUE(full_path || (l.flags & LOAD_LIBRARY_SEARCH_SYSTEM32)) << l.name << " flags " << l.flags;
+        }
+    }
+    EXPECT_TRUE(version) << "the version resources were read without VERSION.dll";
+    EXPECT_TRUE(driver);
+}
+
 TEST_F(check_window_test, install_copies_both_drivers_and_keeps_the_ini)
 {
     for (const char* dll : {"comZendro.dll", "usbZendro40.dll"})
