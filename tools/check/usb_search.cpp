@@ -190,12 +190,16 @@ std::string usb_report(const std::string& host_program, const std::string& drive
     bool own_is_host_place = false;
     for (const auto& p : host_places)
         own_is_host_place = own_is_host_place || same_folder(p.folder, own);
+    /* the Live page loads usbZendro40.dll from the driver directory, and
+       its Zendro40.DLL from beside it */
+    const char live_note[] = "Karvi sucht dort nicht (nur die Seite „Live“ dieses Prüfprogramms nimmt sie)";
+    const bool own_is_driver_directory = same_folder(driver_directory, own);
     if (!own_is_host_place)
-        other_places.push_back(
-            {own, "Ordner dieses Prüfprogramms", "Karvi sucht dort nicht"});
-    if (!driver_directory.empty() && !same_folder(driver_directory, own) && !same_folder(driver_directory, host_folder))
-        other_places.push_back({driver_directory, "Treiberordner (LOGOTreiber)",
-                                "Karvi sucht dort nicht (nur die Seite „Live“ dieses Prüfprogramms nimmt sie)"});
+        other_places.push_back(own_is_driver_directory
+                                   ? place{own, "Ordner dieses Prüfprogramms und Treiberordner (LOGOTreiber)", live_note}
+                                   : place{own, "Ordner dieses Prüfprogramms", "Karvi sucht dort nicht"});
+    if (!driver_directory.empty() && !own_is_driver_directory && !same_folder(driver_directory, host_folder))
+        other_places.push_back({driver_directory, "Treiberordner (LOGOTreiber)", live_note});
     if (wow64)
         other_places.push_back({std::string(windows) + "\\Sysnative",
                                 "System32 für 64-Bit-Programme", "Diese Kopie finden nur 64-Bit-Programme, Karvi nicht"});
