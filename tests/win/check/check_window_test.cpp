@@ -173,9 +173,16 @@ public:
 
     void TearDown() override
     {
+        if (blocking)
+            SetEvent(blocking->gate);
         if (window && IsWindow(window))
             SendMessageA(window, WM_CLOSE, 0, 0);
         while (check_run_once(0)) {
+        }
+        if (real_create_file) {
+            patch_import(GetModuleHandleA(nullptr), "kernel32.dll", "CreateFileA", reinterpret_cast<void*>(real_create_file));
+            patch_import(GetModuleHandleA(nullptr), "kernel32.dll", "CloseHandle",
+                         reinterpret_cast<void*>(real_close_handle));
         }
         if (real_query_dos_device)
             patch_import(GetModuleHandleA(nullptr), "kernel32.dll", "QueryDosDeviceA",
@@ -366,8 +373,10 @@ DWORD WINAPI ask_the_window(void* p)
 
 TEST_F(check_window_test, the_window_answers_while_a_port_opens_and_a_cancel_leaves_nothing_open)
 {
-    blocking_port port;
-    blocking = &port;
+    /* it lives on after the test: a worker may still wait at its gate
+       when an assertion ends the test early (TearDown opens the gate) */
+    blocking = new blocking_port;
+    blocking_port& port = *blocking;
     real_create_file = reinterpret_cast<create_file_fn>(
         patch_import(GetModuleHandleA(nullptr), "kernel32.dll", "CreateFileA", reinterpret_cast<void*>(fake_create_file)));
     real_close_handle = reinterpret_cast<close_handle_fn>(
@@ -428,10 +437,6 @@ TEST_F(check_window_test, the_window_answers_while_a_port_opens_and_a_cancel_lea
     EXPECT_NE(again.find("COM9: Interface antwortet"), std::string::npos) << again;
     EXPECT_NE(again.find("COM12: Diesen Anschluss gibt es nicht"), std::string::npos) << again;
     EXPECT_EQ(control_text(id_apply_port), "COM9");
-
-    patch_import(GetModuleHandleA(nullptr), "kernel32.dll", "CreateFileA", reinterpret_cast<void*>(real_create_file));
-    patch_import(GetModuleHandleA(nullptr), "kernel32.dll", "CloseHandle", reinterpret_cast<void*>(real_close_handle));
-    blocking = nullptr;
 }
 
 TEST_F(check_window_test, a_partial_reply_is_said_as_seen)
