@@ -27,11 +27,11 @@ LONG WINAPI report_crash(EXCEPTION_POINTERS* e)
 
 }
 
-bool driver_library::load(const char* path)
+bool driver_library::load(const char* path, DWORD flags)
 {
     SetUnhandledExceptionFilter(report_crash);
     unload();
-    module = LoadLibraryA(path);
+    module = flags ? LoadLibraryExA(path, nullptr, flags) : LoadLibraryA(path);
     if (!module)
         return false;
     for (int i = 1; i <= 12; ++i) {

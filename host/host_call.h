@@ -35,7 +35,9 @@ struct driver_library {
     std::vector<std::string> violations;  /* breaches of the contract, by command */
     uint16_t control_word = 0;            /* 0: the process's own */
 
-    bool load(const char* path);          /* false if LoadLibraryA fails or an export is missing */
+    /* false if the load fails or an export is missing; flags as for
+       LoadLibraryExA (0: the host's plain LoadLibraryA search) */
+    bool load(const char* path, DWORD flags = 0);
     void unload();
     ~driver_library() { unload(); }
 

@@ -20,7 +20,9 @@
 #include "live_view.h"
 #include "port_name.h"
 #include "port_search.h"
+#include "search_worker.h"
 #include "settings_explain.h"
+#include "start_options.h"
 #include "text_1252.h"
 #include "usb_search.h"
 
@@ -37,8 +39,15 @@ struct window_state {
     HFONT font = nullptr;
     std::vector<HWND> controls[page_count];
     check_page page = page_settings;
-    std::string found_port;        /* the port the latest search found a box on */
-    bool found_extension = false;
+    std::string found_port;        /* the port chosen among those a box answered on */
+    std::vector<std::string> found_ports;   /* every port a box answered on */
+    bool slave_chosen = false;     /* the teacher set the slave box: the INI's Slave no longer fills it */
+    /* the search: the worker's number, its ports, and the report so far */
+    long search_number = 0;
+    bool searching = false;
+    std::vector<std::string> search_ports;
+    std::vector<probe_result> search_results;
+    std::string search_report;
     std::string host_program;
     /* live view */
     long rounds = 0;
@@ -84,41 +93,108 @@ driver_setup read_settings_page()
 
 /* ---- Suchen ---- */
 
+void choose_found_port(const std::string& port)
+{
+    state.found_port = port;
+    set(id_apply_port, port);
+    set(id_install_ini, "comZendro.INI für " + port + " anlegen");
+}
+
+/* the ports a box answered on, to choose among; with one it is chosen */
+void offer_found_ports(const std::vector<std::string>& ports)
+{
+    state.found_ports = ports;
+    state.found_port.clear();
+    HWND choice = item(id_search_choice);
+    SendMessageW(choice, CB_RESETCONTENT, 0, 0);
+    for (const auto& p : ports)
+        SendMessageW(choice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(p).c_str()));
+    EnableWindow(choice, !ports.empty());
+    if (ports.size() == 1) {
+        SendMessageW(choice, CB_SETCURSEL, 0, 0);
+        choose_found_port(ports[0]);
+    }
+}
+
+void on_search_choice()
+{
+    const LRESULT i = SendMessageW(item(id_search_choice), CB_GETCURSEL, 0, 0);
+    if (i >= 0 && static_cast<size_t>(i) < state.found_ports.size())
+        choose_found_port(state.found_ports[i]);
+}
+
+void end_search(bool cancelled)
+{
+    state.searching = false;
+    size_t probed = 0;
+    for (const auto& r : state.search_results)
+        probed += r.cancelled ? 0 : 1;
+    set(id_search_progress, finished_text(probed, state.search_ports.size(), cancelled));
+    const auto answering = answering_ports(state.search_results);
+    state.search_report += "\r\n" + search_summary(answering, cancelled);
+    set(id_search_report, state.search_report);
+    offer_found_ports(answering);
+    EnableWindow(item(id_search_start), TRUE);
+    EnableWindow(item(id_search_cancel), FALSE);
+}
+
+/* the ports are probed on the search's worker thread; each step comes
+   back as a message (on_search_message) */
 void run_search()
 {
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    if (state.searching || search_worker_running())
+        return;   /* one search at a time, and none while a cancelled one still closes its port */
     live_disconnect();   /* the live view's port would be busy */
     const auto ports = known_com_ports();
-    std::string t = "COM-Anschlüsse, die Windows kennt (HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM):\r\n";
-    if (ports.empty())
-        t += "  keine. Ist der USB-Seriell-Adapter eingesteckt und im Gerätemanager ohne Fehler?\r\n";
+    state.search_ports.clear();
     for (const auto& p : ports)
-        t += "  " + p;
-    t += "\r\n\r\nJeder Anschluss bekommt die Abfrage des Treibers, einmal ohne und einmal mit "
-         "Erweiterungs-Interface (alle Ausgänge aus):\r\n\r\n";
-    state.found_port.clear();
-    state.found_extension = false;
-    for (const auto& p : ports) {
-        const probe_result r = probe_port(p);
-        t += probe_text(r) + "\r\n";
-        if (state.found_port.empty() && box_answers(r)) {
-            state.found_port = p;
-            state.found_extension = extension_answers(r);
-        }
+        state.search_ports.push_back(p.name);
+    state.search_results.clear();
+    state.search_report = port_list_text(ports) +
+                          "\r\nJeder Anschluss bekommt die Abfrage des Treibers, einmal ohne und einmal mit "
+                          "Erweiterungs-Interface (alle Ausgänge aus):\r\n\r\n";
+    offer_found_ports({});
+    set(id_search_report, state.search_report);
+    set(id_search_progress, "");
+    state.searching = true;
+    if (ports.empty()) {
+        end_search(false);
+        return;
     }
-    t += "\r\n";
-    if (state.found_port.empty()) {
-        t += "An keinem Anschluss antwortet ein Interface. Ist es eingeschaltet und das Kabel fest?\r\n";
-    } else {
-        t += "Das Interface hängt an " + state.found_port +
-             (state.found_extension ? ", mit Erweiterungs-Interface" : ", ohne Erweiterungs-Interface") +
-             ". Auf der Seite „Übernehmen“ tragen Sie das in comZendro.INI ein.\r\n";
-        set(id_apply_port, state.found_port);
-        SendMessageW(item(id_apply_slave), BM_SETCHECK, state.found_extension ? BST_CHECKED : BST_UNCHECKED, 0);
-        set(id_install_ini, "comZendro.INI für " + state.found_port + " anlegen");
+    state.search_number = search_start(state.main, state.search_ports);
+    if (state.search_number == 0) {
+        set(id_search_progress, "Die Suche ließ sich nicht starten.");
+        state.searching = false;
+        return;
     }
-    set(id_search_report, t);
-    SetCursor(old);
+    EnableWindow(item(id_search_start), FALSE);
+    EnableWindow(item(id_search_cancel), TRUE);
+}
+
+void cancel_search()
+{
+    if (!state.searching)
+        return;
+    search_cancel();
+    EnableWindow(item(id_search_cancel), FALSE);
+    set(id_search_progress, "Wird abgebrochen: der Anschluss, der gerade geöffnet wird, wird gleich wieder geschlossen …");
+}
+
+void on_search_message(UINT message, WPARAM number, LPARAM lparam)
+{
+    probe_result* result = message == search_message_result ? reinterpret_cast<probe_result*>(lparam) : nullptr;
+    const bool ours = state.searching && static_cast<long>(number) == state.search_number;
+    if (ours && message == search_message_probing && static_cast<size_t>(lparam) < state.search_ports.size() &&
+        search_is_current(state.search_number))
+        set(id_search_progress, progress_text(state.search_ports[lparam], lparam + 1, state.search_ports.size()));
+    if (ours && result) {
+        state.search_results.push_back(*result);
+        state.search_report += probe_text(*result) + "\r\n";
+        set(id_search_report, state.search_report);
+    }
+    if (ours && message == search_message_done)
+        end_search(lparam != 0);
+    delete result;
 }
 
 /* ---- Übernehmen ---- */
@@ -153,11 +229,13 @@ void show_apply_page()
         t = "Geschrieben wird in: " + setup.ini_file + "\r\nDort liest der Treiber jetzt: Name „" +
             setup.facts.name + "“, Slave „" + setup.facts.slave + "“, also " + setup.facts.port +
             (setup.facts.slave_mode == 2 ? " mit" : " ohne") + " Erweiterungs-Interface.\r\n";
-    /* until a search has found the box, the fields show what the driver reads */
-    if (state.found_port.empty() && setup.outcome == lookup_ok) {
+    /* until a search has found the box, the port shows what the driver
+       reads; the slave setting does until the teacher changes it, since a
+       search cannot tell whether an extension box is there */
+    if (state.found_port.empty() && setup.outcome == lookup_ok)
         set(id_apply_port, setup.facts.port);
+    if (!state.slave_chosen && setup.outcome == lookup_ok)
         SendMessageW(item(id_apply_slave), BM_SETCHECK, setup.facts.slave_mode == 2 ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
     t += rights_notes(setup);
     set(id_apply_report, t);
 }
@@ -198,7 +276,10 @@ void restart_elevated(check_page page)
 {
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const std::wstring parameters = wide(std::string("/seite:") + page_names[page]);
+    const bool slave = SendMessageW(item(id_apply_slave), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    const std::wstring parameters =
+        wide(std::string("/seite:") + page_names[page] + " " +
+             restart_arguments(get_text(item(id_apply_port)), slave ? 2 : 1, state.found_ports));
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof info;
     info.hwnd = state.main;
@@ -244,6 +325,10 @@ void live_stop()
 
 void live_start()
 {
+    if (state.searching || search_worker_running()) {
+        set(id_live_status, "Die Suche auf der Seite „Suchen“ läuft noch. Verbinden Sie, wenn sie fertig ist.");
+        return;
+    }
     const driver_setup setup = read_driver_setup();
     const bool usb = SendMessageW(item(id_live_usb), BM_GETCHECK, 0, 0) == BST_CHECKED;
     std::string folder = setup.directory, note;
@@ -376,7 +461,14 @@ void make_pages()
     add_report(page_settings, top + 34, id_settings_report);
 
     add_button(page_search, "Suchen", 12, top, 130, id_search_start);
-    add_report(page_search, top + 34, id_search_report);
+    add_button(page_search, "Abbrechen", 152, top, 130, id_search_cancel);
+    EnableWindow(item(id_search_cancel), FALSE);
+    add(page_search, L"STATIC", "Interface an:", SS_LEFT, 300, top + 5, 90, 20, -1);
+    add(page_search, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 394, top + 1, 120, 200,
+        id_search_choice);
+    EnableWindow(item(id_search_choice), FALSE);
+    add(page_search, L"STATIC", "", SS_LEFT, 12, top + 32, width - 32, 20, id_search_progress);
+    add_report(page_search, top + 56, id_search_report);
 
     add(page_apply, L"STATIC", "Anschluss:", SS_LEFT, 12, top + 5, 80, 20, -1);
     add(page_apply, L"EDIT", "", WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL, 96, top + 2, 90, 24, id_apply_port,
@@ -460,6 +552,8 @@ void on_command(int id)
     switch (id) {
     case id_settings_read: read_settings_page(); break;
     case id_search_start: run_search(); break;
+    case id_search_cancel: cancel_search(); break;
+    case id_apply_slave: state.slave_chosen = true; break;
     case id_apply_write:
         write_apply(get_text(item(id_apply_port)), SendMessageW(item(id_apply_slave), BM_GETCHECK, 0, 0) == BST_CHECKED,
                     id_apply_report);
@@ -478,7 +572,8 @@ void on_command(int id)
     case id_install_start: run_install(); break;
     case id_install_ini:
         if (!state.found_port.empty())
-            write_apply(state.found_port, state.found_extension, id_install_report);
+            write_apply(state.found_port, SendMessageW(item(id_apply_slave), BM_GETCHECK, 0, 0) == BST_CHECKED,
+                        id_install_report);
         break;
     }
 }
@@ -497,7 +592,17 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
 {
     switch (message) {
     case WM_COMMAND:
+        if (LOWORD(wparam) == id_search_choice) {
+            if (HIWORD(wparam) == CBN_SELCHANGE)
+                on_search_choice();
+            return 0;
+        }
         on_command(LOWORD(wparam));
+        return 0;
+    case search_message_probing:
+    case search_message_result:
+    case search_message_done:
+        on_search_message(message, wparam, lparam);
         return 0;
     case WM_NOTIFY: {
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lparam);
@@ -521,6 +626,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         DestroyWindow(window);
         return 0;
     case WM_DESTROY:
+        search_cancel();   /* its worker closes the port it is at and ends */
         live_stop();
         state = window_state();
         PostQuitMessage(0);
@@ -569,10 +675,13 @@ HWND create_check_window(HINSTANCE instance, check_page start_page, bool run_act
         SendMessageW(state.tab, TCM_INSERTITEMW, p, reinterpret_cast<LPARAM>(&t));
     }
     make_pages();
-    /* the pages' controls lie above the tab control */
-    for (int p = 0; p < page_count; ++p)
-        for (HWND h : state.controls[p])
-            SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    /* the pages' controls lie above the tab control, in the order they
+       were made: a group of radio buttons runs in that order from one
+       WS_GROUP control to the next, so each motor's three stay a group of
+       their own (put on top one by one, the order would be reversed) */
+    for (int p = page_count - 1; p >= 0; --p)
+        for (auto h = state.controls[p].rbegin(); h != state.controls[p].rend(); ++h)
+            SetWindowPos(*h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     state.page = start_page;
     SendMessageW(state.tab, TCM_SETCURSEL, start_page, 0);
     show_page(start_page);
@@ -581,6 +690,29 @@ HWND create_check_window(HINSTANCE instance, check_page start_page, bool run_act
     if (run_action)
         run_page_action(start_page);
     return state.main;
+}
+
+void carry_over(const start_options& options)
+{
+    if (!state.main || !options.restarted)
+        return;
+    if (!options.found.empty()) {
+        state.search_report = "Vor dem Neustart mit Administratorrechten gefunden:\r\n\r\n" +
+                              search_summary(options.found, false);
+        set(id_search_report, state.search_report);
+        offer_found_ports(options.found);
+        for (size_t i = 0; i < options.found.size(); ++i)
+            if (options.found[i] == options.port) {
+                SendMessageW(item(id_search_choice), CB_SETCURSEL, i, 0);
+                choose_found_port(options.port);
+            }
+    }
+    if (options.has_port)
+        set(id_apply_port, options.port);
+    if (options.slave != 0) {
+        state.slave_chosen = true;
+        SendMessageW(item(id_apply_slave), BM_SETCHECK, options.slave == 2 ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
 }
 
 bool check_run_once(DWORD wait_ms)

@@ -12,12 +12,14 @@
 
 #include <windows.h>
 
+#include "start_options.h"
+
 enum check_page { page_settings, page_search, page_apply, page_live, page_usb, page_install, page_count };
 
 enum check_control_id {
     id_tab = 100,
     id_settings_read = 200, id_settings_report,
-    id_search_start = 300, id_search_report,
+    id_search_start = 300, id_search_report, id_search_cancel, id_search_choice, id_search_progress,
     id_apply_port = 400, id_apply_slave, id_apply_write, id_apply_elevate, id_apply_report,
     id_live_serial = 500, id_live_usb, id_live_connect, id_live_all_off, id_live_status, id_live_rate,
     id_live_analog_bar = 520,     /* + channel 0-1 */
@@ -31,6 +33,10 @@ enum check_control_id {
 /* Make the main window on this thread; start_page is shown first and its
    action (a search, a connect) run once when run_action is set. */
 HWND create_check_window(HINSTANCE instance, check_page start_page, bool run_action);
+
+/* what a restart with administrator rights carried over: the search's
+   finds and the Übernehmen page's settings; nothing unless restarted */
+void carry_over(const start_options& options);
 
 /* One turn of the message loop: handles the waiting messages, and while
    the live view is connected makes its next exchange; otherwise waits up

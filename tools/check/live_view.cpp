@@ -7,6 +7,7 @@
 
 #include "host_call.h"
 #include "message_catcher.h"
+#include "system_dll.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ live_reading round;
 bool live_connect(const std::string& dll_path, int input_count, std::string& message)
 {
     live_disconnect();
-    if (!driver.load(dll_path.c_str())) {
+    /* by its full path; what it imports (Zendro40.DLL) from its own folder
+       or the system folder, never from this program's folder */
+    if (!driver.load(dll_path.c_str(), driver_load_flags())) {
         const DWORD error = GetLastError();
         driver.unload();
         message = "Konnte " + dll_path + " nicht laden (Windows-Fehler " + std::to_string(error) + ").";

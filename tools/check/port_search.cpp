@@ -1,19 +1,22 @@
 /*
  * Probing COM ports. The port is opened and set up by the driver's own
  * port code (9600 baud, 8N1, its time-outs), and the frames come from the
- * driver's protocol, so a box that answers here answers the driver.
+ * driver's protocol, so a box that answers here answers the driver. A
+ * probe runs on the search's worker thread (search_worker.cpp): an open
+ * may block for seconds (a Bluetooth serial port connecting), and the
+ * window must go on answering meanwhile.
  */
 #include "port_search.h"
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdlib>
-
 #include "port.h"
+#include "port_list.h"
 #include "protocol.h"
 
-std::vector<std::string> known_com_ports()
+namespace {
+
+std::vector<std::string> serialcomm_ports()
 {
     std::vector<std::string> ports;
     HKEY key;
@@ -31,13 +34,28 @@ std::vector<std::string> known_com_ports()
         ports.emplace_back(data);
     }
     RegCloseKey(key);
-    auto number = [](const std::string& p) { return p.size() > 3 ? std::atoi(p.c_str() + 3) : 0; };
-    std::sort(ports.begin(), ports.end(), [&](const std::string& a, const std::string& b) {
-        return number(a) != number(b) ? number(a) < number(b) : a < b;
-    });
-    ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
     return ports;
 }
+
+/* every DOS device name; the list grows with the drives and devices of
+   the PC, so the buffer grows until it holds it */
+std::vector<std::string> device_name_ports()
+{
+    std::vector<char> buffer(16 * 1024);
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const DWORD n = QueryDosDeviceA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n != 0)
+            return com_names_in_device_list(buffer.data(), n);
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+            break;
+        buffer.resize(buffer.size() * 4);
+    }
+    return std::vector<std::string>();
+}
+
+}
+
+std::vector<listed_port> known_com_ports() { return merge_port_lists(serialcomm_ports(), device_name_ports()); }
 
 namespace {
 
@@ -50,7 +68,7 @@ size_t probe(port_t port, frame_kind kind)
 
 }
 
-probe_result probe_port(const std::string& port)
+probe_result probe_port(const std::string& port, const std::function<bool()>& cancelled)
 {
     probe_result result;
     result.port = port;
@@ -68,6 +86,12 @@ probe_result probe_port(const std::string& port)
             CloseHandle(h);
             result.set_up_failed = true;
         }
+        return result;
+    }
+    /* an open that blocked until after a cancel: close it, send nothing */
+    if (cancelled && cancelled()) {
+        port_close(handle);
+        result.cancelled = true;
         return result;
     }
     result.master_bytes = probe(handle, frame_digital_master);

@@ -6,16 +6,19 @@
 #ifndef PORT_SEARCH_H
 #define PORT_SEARCH_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "probe_verdict.h"
 
-/* HKLM\HARDWARE\DEVICEMAP\SERIALCOMM, in the order of their numbers */
-std::vector<std::string> known_com_ports();
+/* HKLM\HARDWARE\DEVICEMAP\SERIALCOMM and the COM names among the DOS
+   device names, in the order of their numbers */
+std::vector<listed_port> known_com_ports();
 
 /* open the port with the driver's settings, send the master frame, then
-   the master-and-slave frame, and close it again */
-probe_result probe_port(const std::string& port);
+   the master-and-slave frame, and close it again. When cancelled() says
+   so once the open returns, the port is closed at once and nothing sent. */
+probe_result probe_port(const std::string& port, const std::function<bool()>& cancelled = {});
 
 #endif

@@ -11,6 +11,8 @@
 
 #include "driver_setup.h"
 #include "pe_header.h"
+#include "system_dll.h"
+#include "usb_verdict.h"
 
 namespace {
 
@@ -46,56 +48,60 @@ bool is_64bit_windows()
     return is_wow64 && is_wow64(GetCurrentProcess(), &wow64) && wow64;
 }
 
+/* the version functions from the system folder's VERSION.dll (see
+   system_dll.h); not imported, so no copy beside this program is ever
+   loaded */
 std::string internal_name(const std::string& path)
 {
+    typedef DWORD(WINAPI * size_fn)(LPCSTR, LPDWORD);
+    typedef BOOL(WINAPI * info_fn)(LPCSTR, DWORD, DWORD, LPVOID);
+    typedef BOOL(WINAPI * query_fn)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+    static HMODULE version = load_system_dll("version.dll");
+    if (!version)
+        return std::string();
+    const auto info_size =
+        reinterpret_cast<size_fn>(reinterpret_cast<void*>(GetProcAddress(version, "GetFileVersionInfoSizeA")));
+    const auto info = reinterpret_cast<info_fn>(reinterpret_cast<void*>(GetProcAddress(version, "GetFileVersionInfoA")));
+    const auto query = reinterpret_cast<query_fn>(reinterpret_cast<void*>(GetProcAddress(version, "VerQueryValueA")));
+    if (!info_size || !info || !query)
+        return std::string();
     DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+    const DWORD size = info_size(path.c_str(), &handle);
     if (size == 0)
         return std::string();
     std::vector<char> data(size);
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, data.data()))
+    if (!info(path.c_str(), 0, size, data.data()))
         return std::string();
     struct translation { WORD language, code_page; } *t = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&t), &length) ||
-        length < sizeof *t)
+    if (!query(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&t), &length) || length < sizeof *t)
         return std::string();
-    char query[64];
-    wsprintfA(query, "\\StringFileInfo\\%04x%04x\\InternalName", t->language, t->code_page);
+    char text[64];
+    wsprintfA(text, "\\StringFileInfo\\%04x%04x\\InternalName", t->language, t->code_page);
     char* value = nullptr;
-    if (!VerQueryValueA(data.data(), query, reinterpret_cast<void**>(&value), &length) || !value)
+    if (!query(data.data(), text, reinterpret_cast<void**>(&value), &length) || !value)
         return std::string();
     return std::string(value);
 }
 
-/* one line about the copy in folder, if there is one; for_host: whether
-   the host would load it, as far as its file goes */
-std::string describe_copy(const std::string& folder, bool for_host, bool* found, bool* practice)
+/* the copy in folder, if there is one: its kind and whether it is our
+   practice box */
+vendor_copy read_copy(const std::string& folder)
 {
+    vendor_copy c;
+    c.folder = folder;
     const std::string path = folder + "\\" + vendor_file;
-    *found = false;
-    *practice = false;
     HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE)
-        return "nicht da";
-    *found = true;
+        return c;
+    c.present = true;
     uint8_t head[4096];
     DWORD n = 0;
     ReadFile(f, head, sizeof head, &n, nullptr);
     CloseHandle(f);
-    std::string t;
-    switch (pe_kind_of(head, n)) {
-    case pe_dll_i386: t = for_host ? "da, eine 32-Bit-DLL: Karvi kann sie laden" : "da, eine 32-Bit-DLL"; break;
-    case pe_dll_64bit: t = "da, aber eine 64-Bit-DLL: Karvi (32 Bit) kann sie nicht laden"; break;
-    case pe_dll_other: t = "da, aber eine DLL für einen anderen Prozessor"; break;
-    case pe_not_a_dll: t = "da, aber keine DLL"; break;
-    case pe_not_a_program: t = "da, aber keine Programmdatei (beschädigt?)"; break;
-    }
-    if (internal_name(path) == "Uebungsbox") {
-        *practice = true;
-        t += "; das ist die Übungsbox, kein USB-Interface";
-    }
-    return t;
+    c.kind = pe_kind_of(head, n);
+    c.practice = internal_name(path) == "Uebungsbox";
+    return c;
 }
 
 }
@@ -163,17 +169,16 @@ std::string usb_report(const std::string& host_program, const std::string& drive
     host_places.push_back({std::string(windows) + "\\System", "alter Systemordner (System)"});
     host_places.push_back({windows, "Windows-Ordner"});
 
-    bool host_finds = false, host_practice = false;
-    int n = 1;
-    for (const auto& p : host_places) {
-        bool found = false, practice = false;
-        const std::string line = describe_copy(p.folder, true, &found, &practice);
-        t += std::to_string(n++) + ". " + p.label + ": " + p.folder + "\r\n   " + line + "\r\n";
-        if (found && !host_finds) {
-            host_finds = true;
-            host_practice = practice;
-            t += "   Diese Kopie lädt Karvi.\r\n";
-        }
+    std::vector<vendor_copy> copies;
+    for (const auto& p : host_places)
+        copies.push_back(read_copy(p.folder));
+    const int taken = copy_the_host_takes(copies);
+    for (size_t i = 0; i < host_places.size(); ++i) {
+        t += std::to_string(i + 1) + ". " + host_places[i].label + ": " + host_places[i].folder + "\r\n   " +
+             copy_text(copies[i], true) + "\r\n";
+        if (static_cast<int>(i) == taken)
+            t += copies[i].kind == pe_dll_i386 ? "   Diese Kopie lädt Karvi.\r\n"
+                                               : "   An dieser Kopie scheitert Karvi: Windows nimmt sie als erste.\r\n";
     }
     if (host_folder.empty())
         t += "\r\nDas Karvi-Programm wurde in den üblichen Ordnern nicht gefunden. Zeigen Sie es mit "
@@ -185,26 +190,25 @@ std::string usb_report(const std::string& host_program, const std::string& drive
     bool own_is_host_place = false;
     for (const auto& p : host_places)
         own_is_host_place = own_is_host_place || same_folder(p.folder, own);
+    /* the Live page loads usbZendro40.dll from the driver directory, and
+       its Zendro40.DLL from beside it */
+    const char live_note[] = "Karvi sucht dort nicht (nur die Seite „Live“ dieses Prüfprogramms nimmt sie)";
+    const bool own_is_driver_directory = same_folder(driver_directory, own);
     if (!own_is_host_place)
-        other_places.push_back(
-            {own, "Ordner dieses Prüfprogramms", "Diese Kopie fände nur das Prüfprogramm, Karvi sucht dort nicht"});
-    if (!driver_directory.empty() && !same_folder(driver_directory, own) && !same_folder(driver_directory, host_folder))
-        other_places.push_back({driver_directory, "Treiberordner (LOGOTreiber)", "Karvi sucht dort nicht"});
+        other_places.push_back(own_is_driver_directory
+                                   ? place{own, "Ordner dieses Prüfprogramms und Treiberordner (LOGOTreiber)", live_note}
+                                   : place{own, "Ordner dieses Prüfprogramms", "Karvi sucht dort nicht"});
+    if (!driver_directory.empty() && !own_is_driver_directory && !same_folder(driver_directory, host_folder))
+        other_places.push_back({driver_directory, "Treiberordner (LOGOTreiber)", live_note});
     if (wow64)
         other_places.push_back({std::string(windows) + "\\Sysnative",
                                 "System32 für 64-Bit-Programme", "Diese Kopie finden nur 64-Bit-Programme, Karvi nicht"});
     t += "\r\n";
     for (const auto& p : other_places) {
-        bool found = false, practice = false;
-        const std::string line = describe_copy(p.folder, false, &found, &practice);
-        if (found)
-            t += "Achtung: " + p.label + " (" + p.folder + "): " + line + ". " + p.why_not_the_host + ".\r\n";
+        const vendor_copy c = read_copy(p.folder);
+        if (c.present)
+            t += "Achtung: " + p.label + " (" + p.folder + "): " + copy_text(c, false) + ". " + p.why_not_the_host +
+                 ".\r\n";
     }
-    if (host_practice)
-        t += "\r\nKarvi lädt die Übungsbox: die Befehle an das USB-Interface gehen an ihr Fenster.\r\n";
-    else
-        t += host_finds ? "\r\nKarvi findet Zendro40.DLL.\r\n"
-                        : "\r\nKarvi findet Zendro40.DLL nicht: usbZendro40.dll lädt dann gar nicht. Legen Sie "
-                      "Zendro40.DLL in den Programmordner von Karvi.\r\n";
-    return t;
+    return t + "\r\n" + host_verdict(copies, host_folder);
 }

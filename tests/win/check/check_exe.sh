@@ -3,12 +3,16 @@
 #   check_exe.sh OBJDUMP EXE VERSION
 # - a 32-bit Windows GUI program;
 # - its import table names only DLLs every Windows has, so nothing of
-#   mingw must be shipped beside it;
+#   mingw must be shipped beside it, and only Windows' known DLLs, which
+#   Windows takes from the system folder whatever lies beside the program
+#   (comctl32.dll comes from the side-by-side store, through the
+#   manifest): a DLL planted beside it is never loaded at start. Other
+#   system DLLs (version.dll) it loads from the system folder itself;
 # - it carries a manifest asking for no elevation (asInvoker);
 # - its version resource carries the package's version.
 set -u
 objdump=$1 exe=$2 version=$3
-allowed="kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll comctl32.dll comdlg32.dll shell32.dll version.dll"
+allowed="kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll comctl32.dll comdlg32.dll shell32.dll"
 dump=$("$objdump" -p "$exe") || exit 1
 fail=0
 echo "$dump" | grep -q 'file format pei-i386' || { echo "not a 32-bit Windows program"; fail=1; }
@@ -16,10 +20,12 @@ echo "$dump" | grep -q 'Subsystem.*(Windows GUI)' || { echo "not a GUI program";
 for dll in $(echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr A-Z a-z | sort -u); do
     case " $allowed " in
         *" $dll "*) ;;
-        *) echo "imports $dll, which a plain Windows does not have"; fail=1 ;;
+        *) echo "imports $dll, which is no known DLL of Windows (a copy beside the program would be loaded)"; fail=1 ;;
     esac
 done
 grep -aq 'requestedExecutionLevel level="asInvoker"' "$exe" || { echo "no asInvoker manifest"; fail=1; }
+grep -aq 'name="Microsoft.Windows.Common-Controls"' "$exe" ||
+    { echo "no Common-Controls dependency in the manifest: comctl32.dll would be looked for beside the program"; fail=1; }
 # the version texts are UTF-16 in the resource
 versions=$(strings -el "$exe" | grep -A1 -xE 'FileVersion|ProductVersion' | grep -vxE 'FileVersion|ProductVersion|--')
 [ "$versions" = "$version"$'\n'"$version" ] || { echo "version resource says '$versions', want $version"; fail=1; }

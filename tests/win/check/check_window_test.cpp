@@ -2,12 +2,17 @@
 // clicks send: the box simulator on COM5 (steered over COM6), COM7 a
 // second name for the same line, COM8 a device that is no serial port,
 // COM9 absent. Each test makes the window afresh on its own thread and
-// closes it at the end.
+// closes it at the end. The DOS device names the search also reads are
+// faked at the program's import of QueryDosDeviceA, so that each test
+// says which ports are there; a port whose open blocks is faked at its
+// import of CreateFileA.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -207,6 +212,71 @@ void write_serial_ports(const std::vector<std::pair<std::string, std::string>>& 
     RegCloseKey(key);
 }
 
+/* the DOS device names the program is shown (QueryDosDeviceA with no
+   name), as a list of names each ended by a zero */
+std::string fake_device_names;
+typedef DWORD(WINAPI* query_dos_device_fn)(LPCSTR, LPSTR, DWORD);
+query_dos_device_fn real_query_dos_device;
+
+DWORD WINAPI fake_query_dos_device(LPCSTR name, LPSTR target, DWORD size)
+{
+    if (name)
+        return real_query_dos_device(name, target, size);
+    const std::string list = fake_device_names + '\0';
+    if (list.size() > size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    memcpy(target, list.data(), list.size());
+    return static_cast<DWORD>(list.size());
+}
+
+/* A port whose open blocks, as a Bluetooth serial port's can for seconds:
+   an open of COM9 waits for the gate, then opens the box's line (COM5).
+   Every handle it gives and every close of the program are recorded. */
+struct blocking_port {
+    HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    volatile LONG waiting = 0;
+    CRITICAL_SECTION lock;
+    std::vector<HANDLE> opened, closed;
+    blocking_port() { InitializeCriticalSection(&lock); }
+    ~blocking_port()
+    {
+        CloseHandle(gate);
+        DeleteCriticalSection(&lock);
+    }
+};
+blocking_port* blocking = nullptr;
+typedef HANDLE(WINAPI* create_file_fn)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+typedef BOOL(WINAPI* close_handle_fn)(HANDLE);
+create_file_fn real_create_file;
+close_handle_fn real_close_handle;
+
+HANDLE WINAPI fake_create_file(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD how,
+                               DWORD flags, HANDLE model)
+{
+    const std::string n = name ? name : "";
+    if (!blocking || n.size() < 4 || n.compare(n.size() - 4, 4, "COM9") != 0)
+        return real_create_file(name, access, share, security, how, flags, model);
+    InterlockedIncrement(&blocking->waiting);
+    WaitForSingleObject(blocking->gate, 30000);
+    HANDLE h = real_create_file("\\\\.\\COM5", access, share, security, how, flags, model);
+    EnterCriticalSection(&blocking->lock);
+    blocking->opened.push_back(h);
+    LeaveCriticalSection(&blocking->lock);
+    return h;
+}
+
+BOOL WINAPI fake_close_handle(HANDLE h)
+{
+    if (blocking) {
+        EnterCriticalSection(&blocking->lock);
+        blocking->closed.push_back(h);
+        LeaveCriticalSection(&blocking->lock);
+    }
+    return real_close_handle(h);
+}
+
 void set_serial_ports(const std::vector<std::string>& ports)
 {
     std::vector<std::pair<std::string, std::string>> values;
@@ -237,6 +307,10 @@ public:
         ASSERT_TRUE(sim_open("COM6")) << "box simulator not reachable on COM6";
         ASSERT_TRUE(sim_reset());
         use_port("COM5", "1");
+        fake_device_names.clear();
+        real_query_dos_device = reinterpret_cast<query_dos_device_fn>(patch_import(
+            GetModuleHandleA(nullptr), "kernel32.dll", "QueryDosDeviceA", reinterpret_cast<void*>(fake_query_dos_device)));
+        ASSERT_NE(real_query_dos_device, nullptr);
         for (const char* dll : {"comZendro.dll", "usbZendro40.dll"})
             CopyFileA(program_file(dll).c_str(), (driver_folder + "\\" + dll).c_str(), FALSE);
         DeleteFileA((driver_folder + "\\comZendro.INI.bak").c_str());
@@ -246,10 +320,20 @@ public:
 
     void TearDown() override
     {
+        if (blocking)
+            SetEvent(blocking->gate);
         if (window && IsWindow(window))
             SendMessageA(window, WM_CLOSE, 0, 0);
         while (check_run_once(0)) {
         }
+        if (real_create_file) {
+            patch_import(GetModuleHandleA(nullptr), "kernel32.dll", "CreateFileA", reinterpret_cast<void*>(real_create_file));
+            patch_import(GetModuleHandleA(nullptr), "kernel32.dll", "CloseHandle",
+                         reinterpret_cast<void*>(real_close_handle));
+        }
+        if (real_query_dos_device)
+            patch_import(GetModuleHandleA(nullptr), "kernel32.dll", "QueryDosDeviceA",
+                         reinterpret_cast<void*>(real_query_dos_device));
         sim_fault("none");
         fake::install();   /* every fake off */
         /* leave the shared prefix as it was */
@@ -261,6 +345,31 @@ public:
     }
 
     void click(int id) { SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    /* a click as the button itself takes it: an auto radio button checks
+       itself and unchecks the others of its group */
+    void press(int id) { SendMessageA(GetDlgItem(window, id), BM_CLICK, 0, 0); }
+
+    bool search_ended()
+    {
+        const std::string t = control_text(id_search_progress);
+        return t.compare(0, 6, "Fertig") == 0 || t.compare(0, 11, "Abgebrochen") == 0;
+    }
+
+    /* Suchen, and the program's message loop until the search has ended */
+    std::string search()
+    {
+        select_page(page_search);
+        click(id_search_start);
+        EXPECT_TRUE(run_until([&] { return search_ended(); })) << control_text(id_search_progress);
+        return control_text(id_search_report);
+    }
+
+    void choose_found(int index)
+    {
+        HWND choice = GetDlgItem(window, id_search_choice);
+        SendMessageA(choice, CB_SETCURSEL, index, 0);
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(id_search_choice, CBN_SELCHANGE), reinterpret_cast<LPARAM>(choice));
+    }
     bool checked(int id) { return SendMessageA(GetDlgItem(window, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
     /* run the program's own message loop until done() or 10 s */
@@ -310,17 +419,21 @@ TEST_F(check_window_test, search_finds_the_box_among_answering_silent_missing_an
     /* the line is silent for COM5's two probe frames, then answers COM7 on
        the same line */
     ASSERT_TRUE(sim_fault("silent 2"));
-    select_page(page_search);
-    click(id_search_start);
-    const std::string t = control_text(id_search_report);
+    const std::string t = search();
     for (const char* expected : {
              "COM5: Kein Interface antwortet",
-             "COM7: Interface antwortet. Erweiterungs-Interface antwortet.",
+             "COM7: Interface antwortet, auf die Abfrage ohne und auf die mit Erweiterungs-Interface.",
              "COM8: Lässt sich öffnen, aber nicht auf 9600 Baud einstellen",
              "COM9: Diesen Anschluss gibt es nicht",
-             "Das Interface hängt an COM7, mit Erweiterungs-Interface",
+             "Das Interface hängt an COM7. Auf der Seite „Übernehmen“",
+             /* the simulated box has no extension box, and answers both
+                frames as a master box does: no claim of one */
+             "Ob ein Erweiterungs-Interface angeschlossen ist, zeigt die Suche nicht",
+             "Eingänge 9–16",
          })
         EXPECT_NE(t.find(expected), std::string::npos) << expected << "\n" << t;
+    EXPECT_EQ(t.find("Erweiterungs-Interface antwortet"), std::string::npos) << t;
+    EXPECT_EQ(control_text(id_search_progress), "Fertig: 4 Anschlüsse geprüft.");
     EXPECT_LT(t.find("COM5: Kein"), t.find("COM7: Interface")) << "ports in the order of their numbers";
 
     /* each probe is the master frame and the master-and-slave frame, with
@@ -329,28 +442,169 @@ TEST_F(check_window_test, search_finds_the_box_among_answering_silent_missing_an
     ASSERT_TRUE(sim_frames(frames));
     EXPECT_EQ(frames, (std::vector<std::string>{"C100", "C20000", "C100", "C20000"}));
 
-    /* the port found goes to the Übernehmen page */
+    /* the port found goes to the Übernehmen page; the slave setting stays
+       the INI's (Slave=1) */
     EXPECT_EQ(control_text(id_apply_port), "COM7");
-    EXPECT_TRUE(checked(id_apply_slave));
+    select_page(page_apply);
+    EXPECT_EQ(control_text(id_apply_port), "COM7");
+    EXPECT_FALSE(checked(id_apply_slave));
 }
 
-TEST_F(check_window_test, extension_only_when_its_reply_arrives_whole)
+TEST_F(check_window_test, apply_keeps_the_slave_setting_until_the_teacher_changes_it)
+{
+    set_serial_ports({"COM5"});
+    use_port("COM1", "2");
+    search();
+    select_page(page_apply);
+    EXPECT_EQ(control_text(id_apply_port), "COM5");
+    EXPECT_TRUE(checked(id_apply_slave)) << "Slave=2 of the INI";
+    press(id_apply_slave);   /* the teacher takes the tick away */
+    EXPECT_FALSE(checked(id_apply_slave));
+    search();
+    select_page(page_apply);
+    EXPECT_FALSE(checked(id_apply_slave)) << "the teacher's choice outlives another search";
+    click(id_apply_write);
+    EXPECT_NE(read_file(driver_folder + "\\comZendro.INI").find("Slave=1"), std::string::npos)
+        << read_file(driver_folder + "\\comZendro.INI");
+}
+
+TEST_F(check_window_test, two_answering_ports_are_both_named_and_the_teacher_chooses)
+{
+    /* COM7 is a second name for the box's line: two ports answer */
+    set_serial_ports({"COM7", "COM5"});
+    use_port("COM1");
+    const std::string t = search();
+    EXPECT_NE(t.find("An mehreren Anschlüssen antwortet ein Interface: COM5 und COM7. Wählen Sie oben bei "
+                     "„Interface an:“"),
+              std::string::npos)
+        << t;
+    HWND choice = GetDlgItem(window, id_search_choice);
+    EXPECT_TRUE(IsWindowEnabled(choice));
+    EXPECT_EQ(SendMessageA(choice, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(choice, CB_GETCURSEL, 0, 0), CB_ERR) << "none chosen for the teacher";
+    select_page(page_apply);
+    EXPECT_EQ(control_text(id_apply_port), "COM1") << "the INI's port until the teacher chooses";
+    select_page(page_search);
+    choose_found(1);
+    EXPECT_EQ(control_text(id_apply_port), "COM7");
+    EXPECT_EQ(control_text(id_install_ini), "comZendro.INI für COM7 anlegen");
+}
+
+TEST_F(check_window_test, search_takes_the_com_names_that_serialcomm_does_not_list)
+{
+    /* a virtual COM driver, or a port Wine maps by hand, has a DOS device
+       name only */
+    set_serial_ports({"COM8"});
+    fake_device_names = std::string("C:") + '\0' + "LPT1" + '\0' + "COM5" + '\0' + "com8" + '\0' + "NUL";
+    const std::string t = search();
+    EXPECT_NE(t.find("  COM5*  COM8\r\n  * nur als Gerätename, nicht in SERIALCOMM"), std::string::npos) << t;
+    EXPECT_NE(t.find("COM5: Interface antwortet"), std::string::npos) << t;
+    EXPECT_EQ(t.find("LPT1"), std::string::npos) << t;
+    EXPECT_EQ(control_text(id_apply_port), "COM5");
+}
+
+/* another program's question to the window, from its own thread */
+struct asking {
+    HWND window;
+    volatile LONG done = 0;
+    LRESULT answered = 0;
+};
+
+DWORD WINAPI ask_the_window(void* p)
+{
+    asking* a = static_cast<asking*>(p);
+    DWORD_PTR result;
+    a->answered = SendMessageTimeoutA(a->window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    InterlockedExchange(&a->done, 1);
+    return 0;
+}
+
+TEST_F(check_window_test, the_window_answers_while_a_port_opens_and_a_cancel_leaves_nothing_open)
+{
+    /* it lives on after the test: a worker may still wait at its gate
+       when an assertion ends the test early (TearDown opens the gate) */
+    blocking = new blocking_port;
+    blocking_port& port = *blocking;
+    real_create_file = reinterpret_cast<create_file_fn>(
+        patch_import(GetModuleHandleA(nullptr), "kernel32.dll", "CreateFileA", reinterpret_cast<void*>(fake_create_file)));
+    real_close_handle = reinterpret_cast<close_handle_fn>(
+        patch_import(GetModuleHandleA(nullptr), "kernel32.dll", "CloseHandle", reinterpret_cast<void*>(fake_close_handle)));
+    ASSERT_NE(real_create_file, nullptr);
+    ASSERT_NE(real_close_handle, nullptr);
+    set_serial_ports({"COM12", "COM9"});   /* COM12 is not there */
+    ASSERT_TRUE(sim_clear());
+
+    select_page(page_search);
+    click(id_search_start);   /* returns while COM9's open blocks */
+    ASSERT_TRUE(run_until([&] { return port.waiting == 1; }));
+    ASSERT_TRUE(run_until([&] { return control_text(id_search_progress) == "Prüfe COM9 (1 von 2) …"; }))
+        << control_text(id_search_progress);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, id_search_start)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, id_search_cancel)));
+
+    /* another program asks the window, as Windows does before it greys a
+       window out as not answering */
+    asking ask{window};
+    HANDLE thread = CreateThread(nullptr, 0, ask_the_window, &ask, 0, nullptr);
+    ASSERT_TRUE(run_until([&] { return ask.done == 1; }));
+    WaitForSingleObject(thread, 5000);
+    CloseHandle(thread);
+    EXPECT_NE(ask.answered, 0);
+
+    /* the live view waits for the search */
+    select_page(page_live);
+    click(id_live_connect);
+    EXPECT_NE(control_text(id_live_status).find("Die Suche auf der Seite „Suchen“ läuft noch"), std::string::npos);
+    select_page(page_search);
+
+    click(id_search_cancel);
+    SetEvent(port.gate);   /* now Windows has opened the port */
+    ASSERT_TRUE(run_until([&] { return search_ended(); })) << control_text(id_search_progress);
+    const std::string t = control_text(id_search_report);
+    EXPECT_EQ(control_text(id_search_progress), "Abgebrochen nach 0 von 2 Anschlüssen.");
+    EXPECT_NE(t.find("COM9: Abgebrochen, bevor Windows den Anschluss geöffnet hatte; er ist wieder geschlossen."),
+              std::string::npos)
+        << t;
+    EXPECT_EQ(t.find("COM12:"), std::string::npos) << "no port probed after the cancel\n" << t;
+    EXPECT_NE(t.find("Bis zum Abbruch hat an keinem Anschluss ein Interface geantwortet."), std::string::npos) << t;
+    EnterCriticalSection(&port.lock);
+    ASSERT_EQ(port.opened.size(), 1u);
+    EXPECT_NE(port.opened[0], INVALID_HANDLE_VALUE);
+    const bool closed = std::find(port.closed.begin(), port.closed.end(), port.opened[0]) != port.closed.end();
+    LeaveCriticalSection(&port.lock);
+    EXPECT_TRUE(closed) << "the port opened after the cancel is closed";
+    std::vector<std::string> frames;
+    ASSERT_TRUE(sim_frames(frames));
+    EXPECT_TRUE(frames.empty()) << "nothing is sent on a port opened after the cancel";
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, id_search_start)));
+
+    /* and the next search runs whole */
+    ResetEvent(port.gate);
+    SetEvent(port.gate);
+    const std::string again = search();
+    EXPECT_NE(again.find("COM9: Interface antwortet"), std::string::npos) << again;
+    EXPECT_NE(again.find("COM12: Diesen Anschluss gibt es nicht"), std::string::npos) << again;
+    EXPECT_EQ(control_text(id_apply_port), "COM9");
+}
+
+TEST_F(check_window_test, a_partial_reply_is_said_as_seen)
 {
     set_serial_ports({"COM5"});
     ASSERT_TRUE(sim_fault("partial 1 0"));   /* one byte of every reply */
-    select_page(page_search);
-    click(id_search_start);
-    const std::string t = control_text(id_search_report);
-    EXPECT_NE(t.find("COM5: Interface antwortet. Kein Erweiterungs-Interface"), std::string::npos) << t;
-    EXPECT_FALSE(checked(id_apply_slave));
+    const std::string t = search();
+    EXPECT_NE(t.find("COM5: Interface antwortet, aber nicht vollständig auf beide Abfragen (ohne "
+                     "Erweiterungs-Interface: 1 von 1 Byte, mit: 1 von 2 Bytes)."),
+              std::string::npos)
+        << t;
 }
 
 TEST_F(check_window_test, search_with_no_port_says_so)
 {
     set_serial_ports({});
-    select_page(page_search);
-    click(id_search_start);
-    EXPECT_NE(control_text(id_search_report).find("An keinem Anschluss antwortet ein Interface"), std::string::npos);
+    const std::string t = search();
+    EXPECT_NE(t.find("  keine. Ist der USB-Seriell-Adapter eingesteckt"), std::string::npos) << t;
+    EXPECT_NE(t.find("An keinem Anschluss antwortet ein Interface"), std::string::npos) << t;
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, id_search_choice)));
 }
 
 TEST_F(check_window_test, live_view_shows_the_inputs_and_analog_values)
@@ -385,18 +639,24 @@ TEST_F(check_window_test, live_view_shows_the_inputs_and_analog_values)
 
 TEST_F(check_window_test, live_view_through_the_usb_driver)
 {
-    /* our simulated Zendro40.DLL lies beside this program, where Windows
-       finds it for a driver loaded from elsewhere; it reads its inputs from
-       the state file named here, in this prefix's own temporary folder (the
+    /* our simulated Zendro40.DLL lies beside this program, where the
+       program no longer looks for a driver's import: the load fails */
+    select_page(page_live);
+    click(id_live_usb);
+    click(id_live_connect);
+    EXPECT_NE(control_text(id_live_status).find("Konnte C:\\karvi_test\\usbZendro40.dll nicht laden"), std::string::npos)
+        << control_text(id_live_status);
+    /* beside the driver it is found; it reads its inputs from the state
+       file named here, in this prefix's own temporary folder (the
        program's folder is shared by the runs in both kinds of Windows) */
+    const std::string beside_driver = driver_folder + "\\Zendro40.DLL";
+    ASSERT_TRUE(CopyFileA(program_file("Zendro40.DLL").c_str(), beside_driver.c_str(), FALSE));
     char temp[MAX_PATH] = "";
     GetTempPathA(sizeof temp, temp);
     const std::string state = std::string(temp) + "zendro40_sim.ini";
     SetEnvironmentVariableA("ZENDRO40_SIM_STATE", state.c_str());
     WritePrivateProfileStringA("inputs", "2", "1", state.c_str());
     WritePrivateProfileStringA("analog", "1", "1020", state.c_str());
-    select_page(page_live);
-    click(id_live_usb);
     click(id_live_connect);
     EXPECT_NE(control_text(id_live_status).find("Verbunden: C:\\karvi_test\\usbZendro40.dll"), std::string::npos)
         << control_text(id_live_status);
@@ -413,6 +673,7 @@ TEST_F(check_window_test, live_view_through_the_usb_driver)
     GetPrivateProfileStringA("outputs", "6", "", outputs, sizeof outputs, state.c_str());
     EXPECT_STREQ(outputs, "0");
     DeleteFileA(state.c_str());
+    DeleteFileA(beside_driver.c_str());
     SetEnvironmentVariableA("ZENDRO40_SIM_STATE", nullptr);
 }
 
@@ -449,6 +710,22 @@ TEST_F(check_window_test, motor_buttons_send_their_frames)
     ASSERT_TRUE(sim_frames(frames));
     EXPECT_EQ(frames.front(), "C101");
     EXPECT_EQ(sim_outputs(), 0x01);
+}
+
+TEST_F(check_window_test, each_motors_buttons_are_a_group_of_their_own)
+{
+    use_port("COM5", "2");   /* M5-M8 need the extension box's setting */
+    connect_live();
+    press(id_live_motor + 3 * (4 - 1) + 0);   /* M4 links */
+    press(id_live_motor + 3 * (5 - 1) + 2);   /* M5 rechts */
+    press(id_live_motor + 3 * (1 - 1) + 2);   /* M1 rechts */
+    for (int m = 1; m <= 8; ++m) {
+        const int chosen = m == 4 ? 0 : m == 5 || m == 1 ? 2 : 1;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(checked(id_live_motor + 3 * (m - 1) + i), i == chosen) << "M" << m << " button " << i;
+    }
+    EXPECT_TRUE(checked(id_live_serial)) << "the driver choice is a group of its own too";
+    click(id_live_all_off);
 }
 
 TEST_F(check_window_test, every_way_out_switches_everything_off)
@@ -805,8 +1082,126 @@ TEST_F(check_window_test, usb_page_finds_the_hosts_copy_and_flags_the_others)
     /* the simulated Zendro40.DLL beside this test program is one only the
        check program would find */
     EXPECT_NE(t.find("Achtung: Ordner dieses Prüfprogramms"), std::string::npos) << t;
-    EXPECT_NE(t.find("Diese Kopie fände nur das Prüfprogramm"), std::string::npos) << t;
+    EXPECT_NE(t.find("Achtung: Ordner dieses Prüfprogramms"), std::string::npos) << t;
+    EXPECT_NE(t.find("da, eine 32-Bit-DLL. Karvi sucht dort nicht."), std::string::npos) << t;
     EXPECT_NE(t.find("Karvi lädt die Übungsbox"), std::string::npos) << t;
+}
+
+/* the head of a DLL for the machine given: enough for the page to read
+   its kind */
+std::string dll_head(WORD machine)
+{
+    std::string head(512, '\0');
+    head[0] = 'M';
+    head[1] = 'Z';
+    head[0x3C] = 0x40;
+    memcpy(&head[0x40], "PE\0\0", 4);
+    memcpy(&head[0x44], &machine, 2);
+    const WORD characteristics = 0x2102;   /* a DLL, executable, 32-bit words */
+    memcpy(&head[0x56], &characteristics, 2);
+    return head;
+}
+
+TEST_F(check_window_test, usb_page_never_calls_a_copy_karvi_cannot_load_found)
+{
+    const std::string host = "C:\\karvi_host_64";
+    CreateDirectoryA(host.c_str(), nullptr);
+    const std::string program = host + "\\Karvi.exe", copy = host + "\\Zendro40.DLL";
+    HKEY key;
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KARVI\\Interface-Pruefung", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                    nullptr);
+    RegSetValueExA(key, "KarviProgramm", 0, REG_SZ, reinterpret_cast<const BYTE*>(program.c_str()),
+                   static_cast<DWORD>(program.size() + 1));
+    RegCloseKey(key);
+    auto put = [](const std::string& path, const std::string& bytes) {
+        HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD n = 0;
+        WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+        CloseHandle(f);
+    };
+    put(program, "any file will do as the host's program");
+    put(copy, dll_head(0x8664));
+
+    select_page(page_usb);
+    click(id_usb_check);
+    const std::string t = control_text(id_usb_report);
+    DeleteFileA(copy.c_str());
+    DeleteFileA(program.c_str());
+    RemoveDirectoryA(host.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\KARVI\\Interface-Pruefung");
+
+    EXPECT_NE(t.find("1. Programmordner von Karvi: C:\\karvi_host_64\r\n   da, aber eine 64-Bit-DLL: Karvi (32 Bit) "
+                     "kann sie nicht laden\r\n   An dieser Kopie scheitert Karvi"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("Karvi kann usbZendro40.dll nicht laden: die erste Zendro40.DLL, auf die Windows für Karvi "
+                     "stößt, C:\\karvi_host_64\\Zendro40.DLL, ist eine 64-Bit-DLL, und Karvi ist ein 32-Bit-Programm. "
+                     "Ersetzen Sie diese Datei durch die 32-Bit-Zendro40.DLL des USB-Interfaces."),
+              std::string::npos)
+        << t;
+    EXPECT_EQ(t.find("Karvi findet Zendro40.DLL"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Diese Kopie lädt Karvi"), std::string::npos) << t;
+}
+
+/* every DLL the program loads, as its imports of LoadLibrary see it */
+struct dll_load {
+    std::string name;
+    DWORD flags;
+};
+std::vector<dll_load> dll_loads;
+typedef HMODULE(WINAPI* load_library_fn)(LPCSTR);
+typedef HMODULE(WINAPI* load_library_ex_fn)(LPCSTR, HANDLE, DWORD);
+load_library_fn real_load_library;
+load_library_ex_fn real_load_library_ex;
+HMODULE WINAPI recorded_load_library(LPCSTR name)
+{
+    dll_loads.push_back({name ? name : "", 0});
+    return real_load_library(name);
+}
+HMODULE WINAPI recorded_load_library_ex(LPCSTR name, HANDLE file, DWORD flags)
+{
+    dll_loads.push_back({name ? name : "", flags});
+    return real_load_library_ex(name, file, flags);
+}
+
+/* Windows would take a DLL named bare from the program's folder first: a
+   system DLL comes from the system folder, our drivers by their full path
+   with their own folder searched for what they import */
+TEST_F(check_window_test, dlls_come_from_the_system_folder_or_by_their_full_path)
+{
+    HMODULE self = GetModuleHandleA(nullptr);
+    real_load_library = reinterpret_cast<load_library_fn>(
+        patch_import(self, "kernel32.dll", "LoadLibraryA", reinterpret_cast<void*>(recorded_load_library)));
+    real_load_library_ex = reinterpret_cast<load_library_ex_fn>(
+        patch_import(self, "kernel32.dll", "LoadLibraryExA", reinterpret_cast<void*>(recorded_load_library_ex)));
+    ASSERT_NE(real_load_library_ex, nullptr);
+
+    /* the USB page reads the version resource of the copy beside this
+       program; the Live page loads the serial driver */
+    select_page(page_usb);
+    click(id_usb_check);
+    EXPECT_NE(control_text(id_usb_report).find("Achtung: Ordner dieses Prüfprogramms"), std::string::npos);
+    connect_live();
+    select_page(page_settings);
+
+    patch_import(self, "kernel32.dll", "LoadLibraryExA", reinterpret_cast<void*>(real_load_library_ex));
+    if (real_load_library)
+        patch_import(self, "kernel32.dll", "LoadLibraryA", reinterpret_cast<void*>(real_load_library));
+    bool version = false, driver = false;
+    for (const auto& l : dll_loads) {
+        const bool full_path = l.name.size() > 3 && l.name[1] == ':' && l.name[2] == '\\';
+        if (lstrcmpiA(l.name.c_str(), "version.dll") == 0) {
+            version = true;
+            EXPECT_EQ(l.flags, static_cast<DWORD>(LOAD_LIBRARY_SEARCH_SYSTEM32));
+        } else if (l.name == driver_folder + "\\comZendro.dll") {
+            driver = true;
+            EXPECT_EQ(l.flags, static_cast<DWORD>(LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+        } else {
+            EXPECT_TRUE(full_path || (l.flags & LOAD_LIBRARY_SEARCH_SYSTEM32)) << l.name << " flags " << l.flags;
+        }
+    }
+    EXPECT_TRUE(version) << "the version resources were read without VERSION.dll";
+    EXPECT_TRUE(driver);
 }
 
 TEST_F(check_window_test, install_copies_both_drivers_and_keeps_the_ini)
@@ -924,14 +1319,14 @@ TEST_F(check_window_test, install_offers_an_ini_for_the_port_found)
 {
     remove_ini(test_driver_directory);
     set_serial_ports({"COM5"});
-    select_page(page_search);
-    click(id_search_start);
+    search();
     select_page(page_install);
     click(id_install_start);
     ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, id_install_ini)));
     EXPECT_EQ(control_text(id_install_ini), "comZendro.INI für COM5 anlegen");
     click(id_install_ini);
-    EXPECT_EQ(read_file(driver_folder + "\\comZendro.INI"), "[Port]\r\nName=COM5\r\n\r\n[Konfiguration]\r\nSlave=2\r\n");
+    /* a search shows no extension box: Slave as on the Übernehmen page */
+    EXPECT_EQ(read_file(driver_folder + "\\comZendro.INI"), "[Port]\r\nName=COM5\r\n\r\n[Konfiguration]\r\nSlave=1\r\n");
 }
 
 }
