@@ -253,10 +253,24 @@ size_t edit_distance(const std::string& a, const std::string& b)
 /* the console's own words, besides the driver's twelve */
 const char* const own_words[] = {"hilfe", "ende", "help", "quit"};
 
+/* a word as long as the longest name and two edits more: no name is close
+   to anything longer, and the edit distance costs the product of the
+   lengths */
+const size_t longest_suggestible = 16;
+
+/* a word of the user's in a message: a very long one cut short */
+std::string shown_word(const std::string& word)
+{
+    const size_t shown = 40;
+    return word.size() <= shown ? word : word.substr(0, shown) + "...";
+}
+
 }
 
 std::string suggest_command(const std::string& typed)
 {
+    if (typed.size() > longest_suggestible)
+        return std::string();
     const std::string word = lower_case(typed);
     std::vector<std::string> names(std::begin(own_words), std::end(own_words));
     for (const command_info& info : commands)
@@ -325,7 +339,7 @@ parsed_line parse_command_line(const std::string& raw, language lang)
         return out;
     }
     const std::string suggestion = suggest_command(w.list[0]);
-    std::string why = say(lang, "unbekannter Befehl ", "unknown command ") + quoted(lang, w.list[0]);
+    std::string why = say(lang, "unbekannter Befehl ", "unknown command ") + quoted(lang, shown_word(w.list[0]));
     if (!suggestion.empty())
         why += say(lang, "; meinten Sie ", "; did you mean ") + quoted(lang, suggestion) + "?";
     return bad(why + say(lang, " (hilfe zeigt die Befehle)", " (help lists the commands)"));
