@@ -105,9 +105,10 @@ bool load_driver_file(driver_library& driver, const std::string& full_path)
 {
     if (driver.load(full_path.c_str(), search_dll_load_dir | search_default_dirs))
         return true;
-    /* a Windows without the new loader flags refuses them */
+    /* a Windows without the new loader flags refuses them: the old way
+       to have the driver's own folder searched first */
     if (!driver.module && GetLastError() == ERROR_INVALID_PARAMETER)
-        return driver.load(full_path.c_str());
+        return driver.load(full_path.c_str(), LOAD_WITH_ALTERED_SEARCH_PATH);
     return false;
 }
 
