@@ -96,10 +96,12 @@ bool load_driver(driver_library& driver, const char* path, driver_kind kind)
         /* the file is there, so what is missing is a DLL it needs */
         if (error == ERROR_MOD_NOT_FOUND && GetFileAttributesA(full_path.c_str()) != INVALID_FILE_ATTRIBUTES)
             print_line(say(lang,
-                           "host_console: eine DLL, die er braucht, fehlt (usbZendro40.dll braucht Zendro40.DLL "
-                           "neben sich, neben dem Programm, das ihn l\xE4" "dt, oder im Systemordner)",
-                           "host_console: a DLL that it needs is missing (usbZendro40.dll needs Zendro40.DLL beside "
-                           "it, next to the program that loads it, or in the system folder)"));
+                           "host_console: eine DLL, die er braucht, fehlt (usbZendro40.dll braucht Zendro40.DLL: "
+                           "host_console sucht sie neben usbZendro40.dll, neben host_console.exe und im "
+                           "Systemordner, Karvi neben dem Karvi-Programm und im Systemordner)",
+                           "host_console: a DLL that it needs is missing (usbZendro40.dll needs Zendro40.DLL: "
+                           "host_console looks for it beside usbZendro40.dll, beside host_console.exe and in the "
+                           "system folder, the host beside its program and in the system folder)"));
         return false;
     }
     std::string missing;
