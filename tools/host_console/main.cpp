@@ -113,6 +113,19 @@ bool load_driver(driver_library& driver, const char* path, driver_kind kind)
     return false;
 }
 
+/* why a script did not open, in lang (the C library says it in English) */
+std::string open_failure(const char* path, int error)
+{
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return say(lang, "das ist ein Ordner, keine Datei", "it is a folder, not a file");
+    if (error == ENOENT)
+        return say(lang, "die Datei gibt es nicht", "there is no such file");
+    if (error == EACCES)
+        return say(lang, "Windows verweigert den Zugriff", "Windows denies access");
+    return strerror(error);
+}
+
 int next_file_byte(void* file)
 {
     return fgetc(static_cast<FILE*>(file));
@@ -261,7 +274,7 @@ int main(int argc, char** argv)
         input = fopen(script, "rb");
         if (!input) {
             print_line(std::string("host_console: ") + script + say(lang, " l\xE4sst sich nicht lesen: ", ": cannot read: ") +
-                       strerror(errno));
+                       open_failure(script, errno));
             return 1;
         }
         if (!script_readable(input, script)) {
