@@ -27,11 +27,11 @@ LONG WINAPI report_crash(EXCEPTION_POINTERS* e)
 
 }
 
-bool driver_library::load(const char* path, DWORD flags)
+bool driver_library::load(const char* path, DWORD load_flags)
 {
     SetUnhandledExceptionFilter(report_crash);
     unload();
-    module = flags ? LoadLibraryExA(path, nullptr, flags) : LoadLibraryA(path);
+    module = load_flags ? LoadLibraryExA(path, nullptr, load_flags) : LoadLibraryA(path);
     if (!module)
         return false;
     for (int i = 1; i <= 12; ++i) {
@@ -54,24 +54,46 @@ uint32_t driver_library::run(host_call_frame& frame, const char* what)
 {
     frame.control_word = control_word;
     const uint32_t result = host_call_thunk(&frame);
+    contract_breach b;
+    b.command = what;
+    b.registers = frame.ebx_out != 0xB0B0B0B1 || frame.esi_out != 0x51515151 || frame.edi_out != 0xD1D1D1D1 ||
+                  frame.ebp_out != 0xE8E8E8E8;
+    b.esp_delta = frame.esp_delta;
+    b.status_before = static_cast<uint16_t>(frame.sw_before);
+    b.status_after = static_cast<uint16_t>(frame.sw_after);
+    b.tag_before = static_cast<uint16_t>(frame.tag_before);
+    b.tag_after = static_cast<uint16_t>(frame.tag_after);
+    b.control_before = static_cast<uint16_t>(frame.cw_before);
+    b.control_after = static_cast<uint16_t>(frame.cw_after);
+    /* TOP (bits 11-13) and the tag word: the x87 stack as it was found */
+    b.x87_stack = (frame.sw_after & 0x3800) != (frame.sw_before & 0x3800) || frame.tag_after != frame.tag_before;
+    /* bits 0-5 and 7: no floating-point exception raised, whether masked
+       or not; the tests hold the drivers to that */
+    const bool flags_changed = (frame.sw_after & 0x00BF) != (frame.sw_before & 0x00BF);
+    const bool control_changed = b.control_after != b.control_before;
+
     char text[160];
-    if (frame.ebx_out != 0xB0B0B0B1 || frame.esi_out != 0x51515151 || frame.edi_out != 0xD1D1D1D1 ||
-        frame.ebp_out != 0xE8E8E8E8) {
+    if (b.registers) {
         snprintf(text, sizeof text, "%s: callee-saved register changed", what);
         violations.push_back(text);
     }
-    if (frame.esp_delta != 0) {
-        snprintf(text, sizeof text, "%s: stack pointer moved by %d", what, static_cast<int>(frame.esp_delta));
+    if (b.esp_delta != 0) {
+        snprintf(text, sizeof text, "%s: stack pointer moved by %d", what, static_cast<int>(b.esp_delta));
         violations.push_back(text);
     }
-    /* TOP (bits 11-13) and the tag word: the x87 stack as it was found;
-       bits 0-5 and 7: no floating-point exception raised */
-    if ((frame.sw_after & 0x38BF) != (frame.sw_before & 0x38BF) || frame.tag_after != frame.tag_before) {
+    if (b.x87_stack || flags_changed) {
         snprintf(text, sizeof text, "%s: x87 state changed, status %04X -> %04X, tags %04X -> %04X", what,
                  static_cast<unsigned>(frame.sw_before), static_cast<unsigned>(frame.sw_after),
                  static_cast<unsigned>(frame.tag_before), static_cast<unsigned>(frame.tag_after));
         violations.push_back(text);
     }
+    if (control_changed) {
+        snprintf(text, sizeof text, "%s: x87 control word changed, %04X -> %04X", what,
+                 static_cast<unsigned>(b.control_before), static_cast<unsigned>(b.control_after));
+        violations.push_back(text);
+    }
+    if (b.registers || b.esp_delta != 0 || b.x87_stack || flags_changed || control_changed)
+        breaches.push_back(b);
     return result;
 }
 

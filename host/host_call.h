@@ -1,9 +1,11 @@
 /*
  * Calling the drivers as the host does, and checking the calling contract
  * on every call. A driver_library loads comZendro.dll or usbZendro40.dll with
- * LoadLibraryA, finds the twelve exports by name, and records any breach of
- * the contract (a callee-saved register changed, the stack pointer moved,
- * the x87 stack or status changed) in violations.
+ * LoadLibraryA (or LoadLibraryExA with flags), finds the twelve exports by
+ * name, and records any breach of the contract (a callee-saved register
+ * changed, the stack pointer moved, the x87 stack, status or control word
+ * changed) in violations, as text for the tests, and in breaches, as what
+ * was seen, for the console to word.
  */
 #ifndef HOST_CALL_H
 #define HOST_CALL_H
@@ -14,6 +16,8 @@
 
 #include <windows.h>
 
+#include "contract_breach.h"
+
 struct host_call_frame {
     void* fn;
     uint32_t eax_in, edx_in, push_double, lo, hi;
@@ -21,6 +25,7 @@ struct host_call_frame {
     int32_t esp_delta;
     uint32_t sw_before, sw_after, tag_before, tag_after;
     uint32_t control_word;
+    uint32_t cw_before, cw_after;   /* the control word in effect at the call, and after it */
 };
 
 extern "C" uint32_t host_call_thunk(host_call_frame* frame);
@@ -33,11 +38,12 @@ struct driver_library {
     HMODULE module = nullptr;
     void* exports[13] = {};               /* by ordinal 1-12 */
     std::vector<std::string> violations;  /* breaches of the contract, by command */
+    std::vector<contract_breach> breaches;   /* the same, as seen */
     uint16_t control_word = 0;            /* 0: the process's own */
 
-    /* false if the load fails or an export is missing; flags as for
-       LoadLibraryExA (0: the host's plain LoadLibraryA search) */
-    bool load(const char* path, DWORD flags = 0);
+    /* false if the load fails or an export is missing; load_flags 0:
+       LoadLibraryA, as the host does, else LoadLibraryExA with them */
+    bool load(const char* path, DWORD load_flags = 0);
     void unload();
     ~driver_library() { unload(); }
 

@@ -4,7 +4,8 @@
  * the callee to remove. Around the call it records what the contract
  * promises to keep: EBX, ESI, EDI, EBP (loaded with sentinels), the stack
  * pointer, and the x87 status and tag words; it can also run the call under
- * a given x87 control word, as a host with unmasked exceptions would.
+ * a given x87 control word, as a host with unmasked exceptions would, and
+ * records the control word in effect before the call and after it.
  *
  *   uint32_t host_call_thunk(struct host_call_frame*)   cdecl
  *
@@ -12,7 +13,7 @@
  *   0 fn  4 eax_in  8 edx_in  12 push_double  16 lo  20 hi
  *   24 eax_out  28 ebx_out  32 esi_out  36 edi_out  40 ebp_out
  *   44 esp_delta  48 sw_before  52 sw_after  56 tag_before  60 tag_after
- *   64 control_word (0: leave as it is)
+ *   64 control_word (0: leave as it is)  68 cw_before  72 cw_after
  */
     .bss
     .align 4
@@ -41,6 +42,7 @@ _host_call_thunk:
     fnclex
     fldcw 64(%ecx)
 1:
+    fnstcw 68(%ecx)
     fnstenv fpu_env          /* masks exceptions as a side effect ... */
     fldenv fpu_env           /* ... so put the environment straight back */
     movzwl fpu_env+8, %eax
@@ -76,6 +78,7 @@ _host_call_thunk:
     fnstsw %ax
     movzwl %ax, %eax
     movl %eax, 52(%ecx)
+    fnstcw 72(%ecx)
     fnstenv fpu_env
     fldenv fpu_env
     movzwl fpu_env+8, %eax

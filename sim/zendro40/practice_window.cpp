@@ -9,6 +9,7 @@
  * the lock, and never waits for the host's thread.
  */
 #include <string.h>
+#include <wchar.h>
 
 #include <windows.h>
 
@@ -152,14 +153,63 @@ void move_slider(HWND window, HWND bar, int code, int thumb)
     sim_set_knob(box, channel, at);
 }
 
-/* top right of the screen, where it covers least of the host */
+/* how far a box steps aside from one already on screen: down and to the
+   left, by about a caption's height, so that both titles show */
+const int step_aside = 32;
+
+struct spot_check {
+    HWND own;
+    wchar_t caption[128];
+    int x, y;
+    bool taken;
+};
+
+/* a practice box of another program (each program has at most one) whose
+   top left corner is at the spot. Its title is read without a message to
+   its window: the host's own windows are among those looked at, and the
+   host's thread is waiting for this one's window, in vorbereitung. */
+BOOL CALLBACK look_at_window(HWND other, LPARAM context)
+{
+    auto* spot = reinterpret_cast<spot_check*>(context);
+    if (other == spot->own || !IsWindowVisible(other))
+        return TRUE;
+    wchar_t caption[128] = L"";
+    RECT r;
+    InternalGetWindowText(other, caption, 128);
+    if (wcscmp(caption, spot->caption) != 0 || !GetWindowRect(other, &r))
+        return TRUE;
+    if (r.left > spot->x - step_aside / 2 && r.left < spot->x + step_aside / 2 && r.top > spot->y - step_aside / 2 &&
+        r.top < spot->y + step_aside / 2) {
+        spot->taken = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+/* Top right of the screen, where it covers least of the host. Two programs
+   each with its practice box (two Karvi windows, or Karvi and the console)
+   would open theirs on the same spot, one hiding the other: the second
+   steps aside. */
 void place(HWND window)
 {
     RECT work, own;
     if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) || !GetWindowRect(window, &own))
         return;
-    SetWindowPos(window, nullptr, work.right - (own.right - own.left) - 16, work.top + 16, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    spot_check spot = {};
+    spot.own = window;
+    InternalGetWindowText(window, spot.caption, 128);
+    spot.x = work.right - (own.right - own.left) - 16;
+    spot.y = work.top + 16;
+    for (int tries = 0; tries < 10; ++tries) {
+        spot.taken = false;
+        EnumWindows(look_at_window, reinterpret_cast<LPARAM>(&spot));
+        if (!spot.taken || spot.y + step_aside + (own.bottom - own.top) > work.bottom ||
+            spot.x - step_aside < work.left)
+            break;
+        spot.x -= step_aside;
+        spot.y += step_aside;
+    }
+    SetWindowPos(window, nullptr, spot.x, spot.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 INT_PTR CALLBACK box_dialog(HWND window, UINT message, WPARAM wparam, LPARAM lparam)

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "command_line.h"
+#include "contract_text.h"
 #include "result_text.h"
+#include "script_reader.h"
 #include "system_text.h"
 #include "warnings.h"
 
@@ -250,6 +252,14 @@ TEST(host_console_german, a_mistyped_command_gets_a_suggestion)
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(suggest_command(c.typed), c.meant);
     }
+    // a word far longer than any name: no suggestion looked for, and the
+    // message shows only its start
+    const std::string long_word(1000000, 'x');
+    EXPECT_EQ(suggest_command(long_word), "");
+    const parsed_line long_line = parse_command_line(long_word + " 1 1");
+    ASSERT_EQ(long_line.kind, line_kind::bad);
+    EXPECT_LT(long_line.error.size(), 200u) << long_line.error.substr(0, 200);
+    EXPECT_NE(long_line.error.find("\x84" + std::string(40, 'x') + "...\x93"), std::string::npos);
     const parsed_line p = parse_command_line("moter 1 1");
     ASSERT_EQ(p.kind, line_kind::bad);
     EXPECT_NE(p.error.find("meinten Sie \x84motor\x93?"), std::string::npos) << p.error;
@@ -284,8 +294,12 @@ TEST(host_console_german, results_are_worded_for_their_command)
         {all_off_result(0, true, language::de), "alle Ausg\xE4nge aus; Eing\xE4nge: alle offen (0x0000)"},
         {all_off_result(no_reply, true, language::en), "every output off; no reply from the interface"},
         // the USB driver's results are the vendor library's status
-        {motor_result(2, 1, 0, false, language::de), "Motor 2 Richtung 1; R\xFC" "ckgabe 0 (0x00000000)"},
-        {all_off_result(-1, false, language::en), "every output off; returned -1 (0xFFFFFFFF)"},
+        {motor_result(2, 1, 0, false, language::de), "Motor 2 Richtung 1; R\xFC" "ckgabe von Zendro40.DLL: 0 (0x00000000)"},
+        {motor_result(1, 1, -1, false, language::de), "Motor 1 Richtung 1; R\xFC" "ckgabe von Zendro40.DLL: -1 (0xFFFFFFFF)"},
+        {all_off_result(-1, false, language::en), "every output off; Zendro40.DLL returned -1 (0xFFFFFFFF)"},
+        {usb_list_result(2, 4206592, 0, language::de), "die Liste ging als Zahl 4206592 an Zendro40.DLL, nicht als Motoren"},
+        {usb_list_result(7, 4206592, 1, language::de),
+         "die Liste ging als Zahl 4206592 an Zendro40.DLL, nicht als Eing\xE4nge; schalter gibt 1"},
         {output_word_text(0x0021, language::de), "Motor 1: Richtung 1, Motor 3: Richtung 2 (0x0021)"},
         {output_word_text(0, language::de), "alle Motoren aus (0x0000)"},
         {switching_result(true, "3", 1, language::de), "Motor 3 eingeschaltet (Richtung 1)"},
@@ -299,9 +313,13 @@ TEST(host_console_german, results_are_worded_for_their_command)
         {switch_result("[1 2]", true, 1, reply_check::not_made, language::de), "[1 2]: mindestens einer geschlossen"},
         {switch_result("[1 2]", true, 0, reply_check::silent, language::de), "[1 2]: keine Antwort vom Interface"},
         {switch_result("2", false, 0, reply_check::silent, language::en), "input 2: no reply from the interface"},
-        {analog_result(0, 150, language::de), "erster Analogeingang: 150"},
-        {analog_result(7, 32767, language::de), "zweiter Analogeingang: keine Antwort"},
-        {analog_result(0, 32767, language::en), "first analog input: no reply"},
+        // named as the check program's live page names them
+        {analog_result(0, 150, true, language::de), "Analogeingang 1: 150"},
+        {analog_result(7, 32767, true, language::de), "Analogeingang 2: keine Antwort"},
+        {analog_result(0, 32767, true, language::en), "analog input 1: no reply"},
+        // the vendor library's values are its own: 32767 is no missing reply there
+        {analog_result(1, 32767, false, language::de), "Analogeingang 2: 32767"},
+        {analog_result(0, -1, false, language::de), "Analogeingang 1: R\xFC" "ckgabe von Zendro40.DLL: -1 (0xFFFFFFFF)"},
         {pause_result(1004, language::de), "nach 1,00 s zur\xFC" "ck"},
         {pause_result(250, language::en), "done after 0.25 s"},
     };
@@ -346,12 +364,23 @@ TEST(host_console_warnings, arguments_the_driver_ignores_or_that_switch_all_off)
         {"motor 5 3", 1, "Richtung 3 gibt es nicht"},
         {"sensor 5", 1, ""},
         {"allesaus", 1, ""},
+        // no box has these: motors 1-8, inputs 1-16
+        {"motor 9 1", 2, "Motor 9 gibt es nicht (Motoren 1 bis 8): der Treiber schaltet damit nichts"},
+        {"motor 0 2", 0, "Motor 0 gibt es nicht"},
+        {"motor -3 0", 2, "Motor -3 gibt es nicht"},
+        {"einschalten 9", 2, "Motor 9 gibt es nicht"},
+        {"ausschalten [2 12]", 2, "Motor 12 gibt es nicht"},
+        {"schalter 17", 2, "Eingang 17 gibt es nicht (Eing\xE4nge 1 bis 16): schalter gibt daf\xFCr immer 0 (offen)"},
+        {"schalter [0 1]", 2, "Eingang 0 gibt es nicht"},
+        {"motor 9 3", 2, "Richtung 3 gibt es nicht"},   // all off, whatever the motor
+        {"motor 8 1", 2, ""},
+        {"schalter 16", 2, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         const parsed_line p = parse_command_line(c.line);
         ASSERT_EQ(p.kind, line_kind::command) << p.error;
-        const std::vector<std::string> w = argument_warnings(p, c.slave_mode, language::de);
+        const std::vector<std::string> w = argument_warnings(p, driver_kind::serial, c.slave_mode, language::de);
         if (c.warning_part[0] == '\0') {
             EXPECT_TRUE(w.empty()) << w[0];
             continue;
@@ -361,10 +390,48 @@ TEST(host_console_warnings, arguments_the_driver_ignores_or_that_switch_all_off)
     }
     // a direction that switches all off reaches the master box: no word
     // about the extension box then
-    EXPECT_EQ(argument_warnings(parse_command_line("motor 5 3"), 1, language::de).size(), 1u);
-    const std::vector<std::string> en = argument_warnings(parse_command_line("einschalten [2, 3]"), 2, language::en);
+    EXPECT_EQ(argument_warnings(parse_command_line("motor 5 3"), driver_kind::serial, 1, language::de).size(), 1u);
+    const std::vector<std::string> en =
+        argument_warnings(parse_command_line("einschalten [2, 3]"), driver_kind::serial, 2, language::en);
     ASSERT_EQ(en.size(), 1u);
     EXPECT_NE(en[0].find("not by commas"), std::string::npos) << en[0];
+}
+
+// The USB driver hands every argument on as the number it is: a list as
+// the address of its text, a motor outside 1-8 as it stands. Directions
+// and inputs are the vendor library's affair, and no slave setting applies.
+TEST(host_console_warnings, what_the_usb_driver_hands_on_as_a_number)
+{
+    const struct {
+        const char* line;
+        const char* warning_part;   // "" for no warning
+    } cases[] = {
+        {"einschalten [3 8]", "usbZendro40.dll liest keine Listen: [3 8] geht als eine Zahl (die Adresse des Textes) "
+                              "an Zendro40.DLL, nicht als Motoren; Listen gehen nur mit dem seriellen Interface "
+                              "(comZendro.dll)"},
+        {"ausschalten [1]", "liest keine Listen: [1]"},
+        {"schalter [1 2]", "nicht als Eing\xE4nge"},
+        {"motor 9 1", "Motor 9 gibt es nicht (Motoren 1 bis 8): usbZendro40.dll gibt die Zahl unver\xE4ndert an "
+                      "Zendro40.DLL weiter"},
+        {"einschalten 0", "Motor 0 gibt es nicht"},
+        {"motor 5 1", ""},
+        {"motor 1 3", ""},
+        {"schalter 12", ""},
+        {"einschalten [2, 3]", "liest keine Listen"},   // not the serial decoder's warning
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const parsed_line p = parse_command_line(c.line);
+        ASSERT_EQ(p.kind, line_kind::command) << p.error;
+        const std::vector<std::string> w = argument_warnings(p, driver_kind::usb, 1, language::de);
+        if (c.warning_part[0] == '\0') {
+            EXPECT_TRUE(w.empty()) << w[0];
+            continue;
+        }
+        ASSERT_EQ(w.size(), 1u);
+        EXPECT_NE(w[0].find(c.warning_part), std::string::npos) << w[0];
+    }
+    EXPECT_TRUE(argument_warnings(parse_command_line("motor 9 1"), driver_kind::other, 1, language::de).empty());
 }
 
 TEST(host_console_warnings, the_motors_a_list_switches_are_those_the_driver_reads)
@@ -393,6 +460,186 @@ TEST(host_console_system_text, no_placeholder_is_left_in_a_windows_error_text)
     };
     for (const auto& c : cases)
         EXPECT_EQ(fill_inserts(c.text, "x.dll"), c.want);
+}
+
+// What the console says about a breach of the calling contract: only what
+// harms the host, judged by the host's control word 0x1332 (invalid
+// operation, zero divide and overflow unmasked).
+TEST(host_console_contract, only_what_harms_the_host_is_said)
+{
+    const uint16_t host = 0x1332;
+    const auto flags = [](uint16_t before, uint16_t after) {
+        contract_breach b;
+        b.command = "vorbereitung";
+        b.status_before = before;
+        b.status_after = after;
+        b.control_before = b.control_after = 0x1372;
+        return b;
+    };
+    contract_breach registers = flags(0, 0);
+    registers.registers = true;
+    contract_breach stack = flags(0, 0);
+    stack.esp_delta = 8;
+    contract_breach x87_stack = flags(0, 0);
+    x87_stack.x87_stack = true;
+    contract_breach control = flags(0, 0);
+    control.control_after = 0x037F;
+    const struct {
+        const char* what;
+        contract_breach breach;
+        const char* text;   // "" for nothing said
+    } cases[] = {
+        // a message box drawn on a real display leaves "inexact": masked
+        {"inexact", flags(0x0000, 0x0020), ""},
+        {"underflow and denormal", flags(0x0000, 0x0012), ""},
+        {"zero divide", flags(0x0000, 0x0084),
+         "vorbereitung: der Treiber hinterl\xE4sst die Gleitkomma-Ausnahme \x84" "Division durch null\x93 gesetzt, "
+         "die Karvi nicht ausblendet: bei Karvis n\xE4" "chster Rechnung mit Kommazahlen l\xF6st sie einen Fehler aus"},
+        {"invalid operation with inexact", flags(0x0000, 0x00A1), "Ausnahme \x84ung\xFCltige Operation\x93"},
+        {"overflow", flags(0x0000, 0x0028), "Ausnahme \x84\xDC" "berlauf\x93"},
+        // set before the call: not the driver's doing
+        {"zero divide already set", flags(0x0004, 0x0004), ""},
+        {"flag cleared", flags(0x0004, 0x0000), ""},
+        {"registers", registers, "vorbereitung: der Treiber hat Register ver\xE4ndert, die Karvi beh\xE4lt (EBX, ESI, EDI, EBP)"},
+        {"stack pointer", stack, "den Stapelzeiger um 8 Bytes verschoben"},
+        {"x87 register stack", x87_stack, "den Registerstapel des Gleitkomma-Rechenwerks"},
+        {"control word", control, "das Steuerwort des Gleitkomma-Rechenwerks ver\xE4ndert (1372 -> 037F)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> lines = breach_text(c.breach, host, language::de);
+        if (c.text[0] == '\0') {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.text), std::string::npos) << lines[0];
+    }
+    // under a control word that masks everything, no flag harms
+    EXPECT_TRUE(breach_text(flags(0, 0x0D), 0x037F, language::de).empty());
+    EXPECT_EQ(breach_text(flags(0, 0x0D), host, language::en).size(), 3u);
+}
+
+// A script as editors save it: the reader's lines, in code page 1252, or
+// unreadable with the line it stopped at.
+struct memory_input {
+    std::string bytes;
+    size_t at = 0;
+};
+
+int next_memory_byte(void* context)
+{
+    auto* m = static_cast<memory_input*>(context);
+    return m->at < m->bytes.size() ? static_cast<unsigned char>(m->bytes[m->at++]) : -1;
+}
+
+std::string utf16le(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+struct read_outcome {
+    std::vector<std::string> lines;
+    bool unreadable = false;
+    int line_number = 0;
+    std::string why;
+};
+
+read_outcome read_all(const std::string& bytes)
+{
+    memory_input input{bytes};
+    script_reader reader;
+    reader.get = next_memory_byte;
+    reader.context = &input;
+    read_outcome out;
+    std::string line;
+    read_status status;
+    while ((status = next_script_line(reader, line)) == read_status::line)
+        out.lines.push_back(line);
+    out.unreadable = status == read_status::unreadable;
+    out.line_number = reader.line_number;
+    out.why = reader.why;
+    return out;
+}
+
+TEST(host_console_script, every_way_an_editor_saves_a_script_reads_as_its_lines)
+{
+    using lines = std::vector<std::string>;
+    const std::string bom16 = "\xFF\xFE", bom8 = "\xEF\xBB\xBF";
+    const struct {
+        const char* what;
+        std::string bytes;
+        lines want;
+    } cases[] = {
+        {"CR LF", "motor 1 1\r\nallesaus\r\n", {"motor 1 1", "allesaus"}},
+        {"LF", "motor 1 1\nallesaus\n", {"motor 1 1", "allesaus"}},
+        {"CR alone", "motor 1 1\rallesaus\r", {"motor 1 1", "allesaus"}},
+        {"mixed, blank lines kept", "a\r\rb\n\nc\r\nd", {"a", "", "b", "", "c", "d"}},
+        {"no final line end", "motor 1 1", {"motor 1 1"}},
+        {"empty", "", {}},
+        {"one line end", "\r\n", {""}},
+        {"code page 1252", "# Gr\xF6\xDF" "e \x84x\x93\r\n", {"# Gr\xF6\xDF" "e \x84x\x93"}},
+        {"UTF-8 without mark", "# Gr\xC3\xB6\xC3\x9F" "e \xE2\x80\x9Ex\xE2\x80\x9C\n", {"# Gr\xF6\xDF" "e \x84x\x93"}},
+        {"UTF-8 mark", bom8 + "vorbereitung\r\n# \xC3\xA4\r\n", {"vorbereitung", "# \xE4"}},
+        {"UTF-8 mark, CR alone", bom8 + "a\rb\r", {"a", "b"}},
+        {"only a UTF-8 mark", bom8, {}},
+        {"UTF-16 LE", bom16 + utf16le(u"vorbereitung\r\n# Gr\u00F6\u00DFe \u201Ex\u201C\r\n"),
+         {"vorbereitung", "# Gr\xF6\xDF" "e \x84x\x93"}},
+        {"UTF-16 LE, CR alone, no final end", bom16 + utf16le(u"a\rb\rc"), {"a", "b", "c"}},
+        {"UTF-16 LE, LF", bom16 + utf16le(u"a\nb\n"), {"a", "b"}},
+        {"UTF-16 LE outside code page 1252", bom16 + utf16le(u"# \u03A9 \U0001F600"), {"# ? ?"}},
+        // a first byte like a mark's, but no mark
+        {"0xFF then text", "\xFF" "a\r\n", {"\xFF" "a"}},
+        {"0xEF 0xBB then text", "\xEF\xBB" "a\n", {"\xEF\xBB" "a"}},
+        {"a 1 MB line", std::string(1 << 20, 'x') + "\r\nende", {std::string(1 << 20, 'x'), "ende"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const read_outcome r = read_all(c.bytes);
+        EXPECT_FALSE(r.unreadable) << r.why;
+        EXPECT_EQ(r.lines, c.want);
+    }
+}
+
+TEST(host_console_script, what_is_no_readable_text_is_refused_with_its_line)
+{
+    const std::string bom16 = "\xFF\xFE", bom8 = "\xEF\xBB\xBF";
+    const struct {
+        const char* what;
+        std::string bytes;
+        size_t lines_before;
+        int line;          // the line named, 0: none
+        const char* why;
+    } cases[] = {
+        {"UTF-16 BE", "\xFE\xFF" + std::string("\0a\0\r\0\n", 6), 0, 0, "\x84UTF-16 BE\x93 (Unicode Big Endian)"},
+        {"zero byte", std::string("vorbereitung\r\nmo\0tor\r\n", 22), 1, 2,
+         "Zeile 2 enth\xE4lt ein Nullbyte: das ist keine Textdatei"},
+        {"UTF-16 LE without its mark", utf16le(u"vorbereitung\r\n"), 0, 1, "Nullbyte"},
+        {"UTF-16 LE, a byte short", bom16 + utf16le(u"a\r\nb").substr(0, 7), 1, 2,
+         "als Unicode (UTF-16) gespeichert, aber Zeile 2 ist kein g\xFCltiges UTF-16"},
+        {"UTF-16 LE, lone low surrogate", bom16 + utf16le(u"a\r\n") + std::string("\x00\xDC", 2), 1, 2, "UTF-16"},
+        {"UTF-16 LE, high surrogate alone", bom16 + utf16le(u"a") + std::string("\x00\xD8", 2) + utf16le(u"b"), 0, 1,
+         "UTF-16"},
+        {"UTF-16 LE, a zero character", bom16 + std::string("a\0\0\0", 4), 0, 1, "UTF-16"},
+        {"marked UTF-8 that is not", bom8 + "ok\r\nGr\xF6\xDF" "e\r\n", 1, 2,
+         "als UTF-8 gekennzeichnet, aber Zeile 2 ist kein g\xFCltiges UTF-8"},
+        {"marked UTF-8, overlong", bom8 + "\xC0\xAF", 0, 1, "UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const read_outcome r = read_all(c.bytes);
+        EXPECT_TRUE(r.unreadable);
+        EXPECT_EQ(r.lines.size(), c.lines_before);
+        if (c.line) {
+            EXPECT_EQ(r.line_number, c.line);
+        }
+        EXPECT_NE(r.why.find(c.why), std::string::npos) << r.why;
+    }
 }
 
 }

@@ -33,7 +33,8 @@ const command_info commands[] = {
     {"vorbereitung", 1, 0, {}, "vorbereitung", "vorbereitung", "Interface vorbereiten (Port \xF6" "ffnen, Interface suchen)",
      "prepare the interface"},
     {"einschalten", 2, 1, {argument_kind::number_or_list}, "einschalten N | [N ...]", "einschalten N | [N ...]",
-     "Motoren einschalten, Richtung 1", "outputs on, direction 1"},
+     "Motoren einschalten, Richtung 1 (Listen nur mit comZendro.dll)",
+     "outputs on, direction 1 (lists with comZendro.dll only)"},
     {"ausschalten", 3, 1, {argument_kind::number_or_list}, "ausschalten N | [N ...]", "ausschalten N | [N ...]",
      "Motoren ausschalten", "outputs off"},
     {"allesaus", 4, 0, {}, "allesaus", "allesaus", "alle Ausg\xE4nge aus", "every output off"},
@@ -44,7 +45,7 @@ const command_info commands[] = {
     {"schalter", 7, 1, {argument_kind::number_or_list}, "schalter N | [N ...]", "schalter N | [N ...]",
      "ist ein Eingang (1-16) geschlossen?", "is a switch input closed?"},
     {"sensor", 8, 1, {argument_kind::integer}, "sensor KANAL", "sensor CHANNEL",
-     "Analogeingang: 0 der erste, sonst der zweite", "analog input: 0 the first, else the second"},
+     "0 Analogeingang 1, jede andere Zahl Analogeingang 2", "0 analog input 1, any other number analog input 2"},
     {"poti", 9, 1, {argument_kind::integer}, "poti KANAL", "poti CHANNEL", "dasselbe wie sensor",
      "the same as sensor"},
     {"pause", 10, 1, {argument_kind::tenths}, "pause ZEHNTEL", "pause TENTHS",
@@ -253,10 +254,24 @@ size_t edit_distance(const std::string& a, const std::string& b)
 /* the console's own words, besides the driver's twelve */
 const char* const own_words[] = {"hilfe", "ende", "help", "quit"};
 
+/* a word as long as the longest name and two edits more: no name is close
+   to anything longer, and the edit distance costs the product of the
+   lengths */
+const size_t longest_suggestible = 16;
+
+/* a word of the user's in a message: a very long one cut short */
+std::string shown_word(const std::string& word)
+{
+    const size_t shown = 40;
+    return word.size() <= shown ? word : word.substr(0, shown) + "...";
+}
+
 }
 
 std::string suggest_command(const std::string& typed)
 {
+    if (typed.size() > longest_suggestible)
+        return std::string();
     const std::string word = lower_case(typed);
     std::vector<std::string> names(std::begin(own_words), std::end(own_words));
     for (const command_info& info : commands)
@@ -325,7 +340,7 @@ parsed_line parse_command_line(const std::string& raw, language lang)
         return out;
     }
     const std::string suggestion = suggest_command(w.list[0]);
-    std::string why = say(lang, "unbekannter Befehl ", "unknown command ") + quoted(lang, w.list[0]);
+    std::string why = say(lang, "unbekannter Befehl ", "unknown command ") + quoted(lang, shown_word(w.list[0]));
     if (!suggestion.empty())
         why += say(lang, "; meinten Sie ", "; did you mean ") + quoted(lang, suggestion) + "?";
     return bad(why + say(lang, " (hilfe zeigt die Befehle)", " (help lists the commands)"));

@@ -1,7 +1,9 @@
 /*
- * host_console: loads a driver DLL the way the Logo host does (LoadLibraryA,
- * the twelve exports by name, the register calling contract) and runs its
- * commands, typed at a prompt or read from a script file, one per line.
+ * host_console: loads a driver DLL the way the Logo host does (by its
+ * file, the twelve exports by name, the register calling contract, the
+ * host's x87 control word) and runs its commands, typed at a prompt or
+ * read from a script file, one per line. It loads no DLL planted beside it
+ * (driver_file.h).
  *
  *   host_console [--english] [--print-messages] [--echo] DLL [SCRIPT]
  *
@@ -13,8 +15,8 @@
  *
  * Exit code 0 at the end of the session (bad lines included: they are
  * reported and skipped), 1 when the DLL does not load or is no driver, or
- * the script cannot be read, 2 for a wrong command line, 3 when the driver
- * crashed.
+ * the script cannot be read or is no text it can read, 2 for a wrong
+ * command line, 3 when the driver crashed.
  */
 #include <errno.h>
 #include <stdio.h>
@@ -26,8 +28,10 @@
 
 #include "console_control.h"
 #include "console_output.h"
+#include "driver_file.h"
 #include "host_call.h"
 #include "program_folder.h"
+#include "script_reader.h"
 #include "session.h"
 #include "system_text.h"
 
@@ -70,21 +74,34 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS* info)
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
-bool load_driver(driver_library& driver, const char* path)
+bool load_driver(driver_library& driver, const char* path, driver_kind kind)
 {
-    if (driver.load(path))
+    const std::string full_path = driver_path(path);
+    if (load_driver_file(driver, full_path))
         return true;
+    const std::string head = std::string("host_console: ") + path + say(lang, " l\xE4sst sich nicht laden: ", ": cannot load: ");
     if (!driver.module) {
         const DWORD error = GetLastError();
-        print_line(std::string("host_console: ") + path + say(lang, " l\xE4sst sich nicht laden: ", ": cannot load: ") +
-                   system_message(error, path));
+        /* Windows says 193, Wine 126, for a vendor library of the wrong kind */
+        const std::vector<std::string> wrong =
+            kind == driver_kind::usb ? wrong_vendor_copies(full_path, lang) : std::vector<std::string>();
+        for (const std::string& copy : wrong)
+            print_line(head + say(lang, "er braucht Zendro40.DLL, und ", "it needs Zendro40.DLL, and ") + copy);
+        if (!wrong.empty()) {
+            print_line(say(lang, "host_console: Legen Sie an ihre Stelle die 32-Bit-Ausgabe von Zendro40.DLL.",
+                           "host_console: put the 32-bit edition of Zendro40.DLL in its place."));
+            return false;
+        }
+        print_line(head + system_message(error, path));
         /* the file is there, so what is missing is a DLL it needs */
-        if (error == ERROR_MOD_NOT_FOUND && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+        if (error == ERROR_MOD_NOT_FOUND && GetFileAttributesA(full_path.c_str()) != INVALID_FILE_ATTRIBUTES)
             print_line(say(lang,
-                           "host_console: eine DLL, die er braucht, fehlt (usbZendro40.dll braucht Zendro40.DLL "
-                           "neben dem Programm, das ihn l\xE4" "dt, oder im Systemordner)",
-                           "host_console: a DLL that it needs is missing (usbZendro40.dll needs Zendro40.DLL next "
-                           "to the program that loads it, or in the system folder)"));
+                           "host_console: eine DLL, die er braucht, fehlt (usbZendro40.dll braucht Zendro40.DLL: "
+                           "host_console sucht sie neben usbZendro40.dll, neben host_console.exe und im "
+                           "Systemordner, Karvi neben dem Karvi-Programm und im Systemordner)",
+                           "host_console: a DLL that it needs is missing (usbZendro40.dll needs Zendro40.DLL: "
+                           "host_console looks for it beside usbZendro40.dll, beside host_console.exe and in the "
+                           "system folder, the host beside its program and in the system folder)"));
         return false;
     }
     std::string missing;
@@ -94,6 +111,44 @@ bool load_driver(driver_library& driver, const char* path)
     print_line(std::string("host_console: ") + path +
                say(lang, " ist kein Treiber f\xFCr Karvi: es fehlt ", " is no driver for the host: it lacks ") + missing);
     return false;
+}
+
+/* why a script did not open, in lang (the C library says it in English) */
+std::string open_failure(const char* path, int error)
+{
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return say(lang, "das ist ein Ordner, keine Datei", "it is a folder, not a file");
+    if (error == ENOENT)
+        return say(lang, "die Datei gibt es nicht", "there is no such file");
+    if (error == EACCES)
+        return say(lang, "Windows verweigert den Zugriff", "Windows denies access");
+    return strerror(error);
+}
+
+int next_file_byte(void* file)
+{
+    return fgetc(static_cast<FILE*>(file));
+}
+
+/* The whole script is read once before any command runs, so that a file
+   that is no readable text runs nothing. */
+bool script_readable(FILE* file, const char* name)
+{
+    script_reader reader;
+    reader.get = next_file_byte;
+    reader.context = file;
+    reader.lang = lang;
+    std::string line;
+    read_status status;
+    while ((status = next_script_line(reader, line)) == read_status::line) {
+    }
+    const bool failed = ferror(file) != 0;
+    if (status == read_status::unreadable || failed)
+        print_line(std::string("host_console: ") + name + say(lang, " l\xE4sst sich nicht lesen: ", ": cannot read: ") +
+                   (failed ? std::string(strerror(errno)) : reader.why));
+    rewind(file);
+    return status != read_status::unreadable && !failed;
 }
 
 bool stdin_is_console()
@@ -198,6 +253,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    /* before anything else loads a DLL */
+    load_system_dlls_only();
     /* from here on, however the session ends, allesaus is its last call */
     install_console_control();
 
@@ -217,7 +274,11 @@ int main(int argc, char** argv)
         input = fopen(script, "rb");
         if (!input) {
             print_line(std::string("host_console: ") + script + say(lang, " l\xE4sst sich nicht lesen: ", ": cannot read: ") +
-                       strerror(errno));
+                       open_failure(script, errno));
+            return 1;
+        }
+        if (!script_readable(input, script)) {
+            fclose(input);
             return 1;
         }
     }
@@ -229,7 +290,7 @@ int main(int argc, char** argv)
         options.print_messages = true;
 
     driver_library driver;
-    if (!load_driver(driver, dll)) {
+    if (!load_driver(driver, dll, options.kind)) {
         if (asked)
             wait_for_enter();
         return 1;
@@ -240,10 +301,10 @@ int main(int argc, char** argv)
         print_line(std::string("host_console: ") + dll +
                    say(lang, " geladen; hilfe zeigt die Befehle, ende schaltet alles aus und beendet",
                        " loaded; help lists the commands, quit switches everything off and ends"));
-    run_session(driver, input, options);
+    const bool readable = run_session(driver, input, options);
     /* as the host ends: the driver closes its device at unload */
     driver.unload();
     if (script)
         fclose(input);
-    return 0;
+    return readable ? 0 : 1;
 }

@@ -36,7 +36,7 @@ bool is_word(int32_t value)
 std::string reply_part(int32_t value, bool input_word, language lang)
 {
     if (!input_word)
-        return say(lang, "; R\xFC" "ckgabe ", "; returned ") + plain_number(value);
+        return "; " + vendor_answer(value, lang);
     if (value == static_cast<int32_t>(NO_REPLY))
         return say(lang, "; keine Antwort vom Interface", "; no reply from the interface");
     if (!is_word(value))
@@ -143,11 +143,27 @@ std::string switch_result(const std::string& argument, bool is_list, uint8_t al,
     return what + ": " + switch_text(al, lang);
 }
 
-std::string analog_result(int32_t channel, int32_t value, language lang)
+std::string analog_result(int32_t channel, int32_t value, bool input_word, language lang)
 {
-    const std::string which = channel == 0 ? say(lang, "erster Analogeingang", "first analog input")
-                                           : say(lang, "zweiter Analogeingang", "second analog input");
-    return which + ": " + analog_text(value, lang);
+    /* as the check program's live page names them: Analog 1 and Analog 2 */
+    const std::string which = say(lang, "Analogeingang ", "analog input ") + std::string(channel == 0 ? "1" : "2");
+    if (input_word)
+        return which + ": " + analog_text(value, lang);
+    return which + ": " + (value < 0 ? vendor_answer(value, lang) : std::to_string(value));
+}
+
+std::string vendor_answer(int32_t value, language lang)
+{
+    return say(lang, "R\xFC" "ckgabe von Zendro40.DLL: ", "Zendro40.DLL returned ") + plain_number(value);
+}
+
+std::string usb_list_result(int ordinal, uint32_t address, uint8_t al, language lang)
+{
+    std::string text = say(lang, "die Liste ging als Zahl ", "the list went as the number ") +
+                       std::to_string(address) + say(lang, " an Zendro40.DLL, nicht als ", " to Zendro40.DLL, not as ");
+    if (ordinal != 7)
+        return text + say(lang, "Motoren", "motors");
+    return text + say(lang, "Eing\xE4nge; schalter gibt ", "inputs; schalter gives ") + std::to_string(al);
 }
 
 std::string pause_result(unsigned milliseconds, language lang)

@@ -32,8 +32,8 @@ std::string analog_text(int32_t value, language lang);
 
 /* motor N D: "Motor 1 Richtung 2; Eing\xE4nge: alle offen (0x0000)",
    "Motor 1 aus; keine Antwort vom Interface"; when value is no input word
-   (the USB driver hands on the vendor library's status), "; R\xFC" "ckgabe 0
-   (0x00000000)" */
+   (the USB driver hands on the vendor library's status), "; R\xFC" "ckgabe
+   von Zendro40.DLL: 0 (0x00000000)" */
 std::string motor_result(int32_t n, int32_t direction, int32_t value, bool input_word, language lang);
 
 /* allesaus: "alle Ausg\xE4nge aus; ..." as for motor */
@@ -53,8 +53,21 @@ enum class reply_check { not_made, answered, silent };
 std::string switch_result(const std::string& argument, bool is_list, uint8_t al, reply_check check,
                           language lang);
 
-/* sensor, poti: "erster Analogeingang: 150", "zweiter Analogeingang: keine Antwort" */
-std::string analog_result(int32_t channel, int32_t value, language lang);
+/* sensor, poti: "Analogeingang 1: 150", "Analogeingang 2: keine Antwort";
+   from the USB driver (input_word false) the vendor library's value as it
+   is, a negative one as its answer: "Analogeingang 1: R\xFC" "ckgabe von
+   Zendro40.DLL: -1 (0xFFFFFFFF)" */
+std::string analog_result(int32_t channel, int32_t value, bool input_word, language lang);
+
+/* what the USB driver hands on from the vendor library where it is no
+   reading: "R\xFC" "ckgabe von Zendro40.DLL: -1 (0xFFFFFFFF)" */
+std::string vendor_answer(int32_t value, language lang);
+
+/* einschalten, ausschalten, schalter with a list, through the USB driver,
+   which hands the list's address on as a number: "die Liste ging als Zahl
+   4206592 an Zendro40.DLL, nicht als Motoren" (for schalter, "... nicht
+   als Eing\xE4nge; schalter gibt 0") */
+std::string usb_list_result(int ordinal, uint32_t address, uint8_t al, language lang);
 
 /* pause: "nach 1,00 s zur\xFC" "ck" */
 std::string pause_result(unsigned milliseconds, language lang);

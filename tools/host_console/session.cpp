@@ -17,34 +17,17 @@
 #include "command_line.h"
 #include "console_control.h"
 #include "console_output.h"
+#include "contract_text.h"
 #include "driver_exports.h"
-#include "slave_setting.h"
 #include "message_catcher.h"
 #include "result_text.h"
+#include "script_reader.h"
+#include "slave_setting.h"
 #include "warnings.h"
 
 const char* current_command = nullptr;
 
 namespace {
-
-/* Text from a script is code page 1252 like the host's, or UTF-8 (what
-   most editors save today): UTF-8 becomes 1252, so that the console's own
-   texts and the user's can be printed as one. */
-std::string as_cp1252(const std::string& line)
-{
-    if (line.empty())
-        return line;
-    const int size = static_cast<int>(line.size());
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line.data(), size, nullptr, 0);
-    if (n <= 0)
-        return line;
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, line.data(), size, &wide[0], n);
-    const int m = WideCharToMultiByte(1252, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(m), '\0');
-    WideCharToMultiByte(1252, 0, wide.data(), n, &out[0], m, nullptr, nullptr);
-    return out;
-}
 
 /* A console's keyboard: ReadConsoleW, which Ctrl+C interrupts, so that a
    session waiting at the prompt ends too. */
@@ -82,24 +65,9 @@ bool read_console_line(std::string& line)
     return true;
 }
 
-/* false at the end of the input */
-bool read_line(FILE* input, bool console, bool first, std::string& line)
+int next_input_byte(void* input)
 {
-    if (console)
-        return read_console_line(line);
-    line.clear();
-    int c;
-    while ((c = fgetc(input)) != EOF && c != '\n')
-        line += static_cast<char>(c);
-    if (c == EOF && line.empty())
-        return false;
-    while (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    /* Notepad's "UTF-8" puts a byte order mark before the first line */
-    if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        line.erase(0, 3);
-    line = as_cp1252(line);
-    return true;
+    return fgetc(static_cast<FILE*>(input));
 }
 
 /* what the driver's output word says motor 1 is doing, as a direction; -1
@@ -162,32 +130,42 @@ std::string call_driver(session_state& s, const parsed_line& c)
             on ? driver.einschalten(list) : driver.ausschalten(list);
         else
             on ? driver.einschalten(n) : driver.ausschalten(n);
+        if (usb && c.is_list)
+            return usb_list_result(c.ordinal, driver_library::address(list), 0, lang);
         if (!c.is_list)
             return switching_result(on, argument, 1, lang);
         if (!serial)
             return switching_result(on, argument, 2, lang);
-        /* the motors the serial driver switched: the items it could read */
-        const std::vector<int32_t> items = list_items_read(c.list_text);
+        /* the motors the serial driver switched: the items it could read
+           that name a motor */
         std::string motors;
-        for (int32_t item : items)
-            motors += (motors.empty() ? "" : " ") + std::to_string(item);
-        return switching_result(on, motors, items.size(), lang);
+        size_t count = 0;
+        for (int32_t item : list_items_read(c.list_text))
+            if (item >= 1 && item <= 8) {
+                motors += (motors.empty() ? "" : " ") + std::to_string(item);
+                ++count;
+            }
+        return switching_result(on, motors, count, lang);
     }
     case 4:
         return all_off_result(driver.allesaus(), !usb, lang);
     case 5:
         return motor_result(n, c.numbers[1], driver.motor(n, c.numbers[1]), !usb, lang);
-    case 6:
-        return output_word_text(driver.ausgangzustand(), lang);
+    case 6: {
+        const int32_t value = driver.ausgangzustand();
+        return usb && (value < 0 || value > 0xFFFF) ? vendor_answer(value, lang) : output_word_text(value, lang);
+    }
     case 7: {
         const uint8_t al = c.is_list ? driver.schalter(list) : driver.schalter(n);
+        if (usb && c.is_list)
+            return usb_list_result(c.ordinal, driver_library::address(list), al, lang);
         const reply_check check = serial && al == 0 ? check_reply(driver) : reply_check::not_made;
         return switch_result(argument, c.is_list, al, check, lang);
     }
     case 8:
-        return analog_result(n, driver.sensor(n), lang);
+        return analog_result(n, driver.sensor(n), !usb, lang);
     case 9:
-        return analog_result(n, driver.poti(n), lang);
+        return analog_result(n, driver.poti(n), !usb, lang);
     case 10: {
         const DWORD start = GetTickCount();
         pause_running(true);
@@ -236,15 +214,20 @@ void report_call(message_catcher* boxes, driver_library& driver, const std::stri
             print_message(m, indent, lang);
         boxes->messages.clear();
     }
-    for (const std::string& v : driver.violations)
-        print_line(indent + "[contract] " + v);
+    /* what harms the host, in words; a flag the host masks is no harm */
+    for (const contract_breach& b : driver.breaches)
+        for (const std::string& text : breach_text(b, delphi_control_word, lang))
+            print_line(indent + say(lang, "Achtung: ", "attention: ") + text);
+    driver.breaches.clear();
     driver.violations.clear();
 }
 
 }
 
-void run_session(driver_library& driver, FILE* input, const session_options& options)
+bool run_session(driver_library& driver, FILE* input, const session_options& options)
 {
+    /* the host's own floating-point settings, under which each call runs */
+    driver.control_word = delphi_control_word;
     std::unique_ptr<message_catcher> boxes;
     if (options.print_messages)
         boxes.reset(new message_catcher());
@@ -253,15 +236,30 @@ void run_session(driver_library& driver, FILE* input, const session_options& opt
     session_state state{driver, options};
     /* a prompt is only shown to a console's keyboard */
     const bool console = options.prompt;
-    bool called = false;
+    script_reader reader;
+    reader.get = next_input_byte;
+    reader.context = input;
+    reader.lang = lang;
+    bool called = false, readable = true;
     session_begins();
 
     for (int number = 1; !session_ending(); ++number) {
         if (options.prompt)
             print_text("karvi> ");
         std::string line;
-        if (!read_line(input, console, number == 1, line) || session_ending())
-            break;
+        if (console) {
+            if (!read_console_line(line) || session_ending())
+                break;
+        } else {
+            const read_status status = next_script_line(reader, line);
+            if (status == read_status::unreadable) {
+                print_line(indent + say(lang, "Fehler: die Eingabe l\xE4sst sich nicht lesen: ",
+                                        "error: the input cannot be read: ") + reader.why);
+                readable = false;
+            }
+            if (status != read_status::line || session_ending())
+                break;
+        }
         if (options.echo)
             print_line(line.empty() ? line : "> " + line);
 
@@ -281,9 +279,8 @@ void run_session(driver_library& driver, FILE* input, const session_options& opt
         if (c.kind != line_kind::command)
             continue;
 
-        if (options.kind == driver_kind::serial)
-            for (const std::string& w : argument_warnings(c, state.slave_mode, lang))
-                print_line(indent + say(lang, "Warnung: ", "warning: ") + w);
+        for (const std::string& w : argument_warnings(c, options.kind, state.slave_mode, lang))
+            print_line(indent + say(lang, "Warnung: ", "warning: ") + w);
         current_command = c.text.c_str();
         called = true;
         const std::string result = call_driver(state, c);
@@ -303,4 +300,5 @@ void run_session(driver_library& driver, FILE* input, const session_options& opt
                    all_off_result(value, options.kind != driver_kind::usb, lang));
     }
     session_switched_off();
+    return readable;
 }

@@ -10,14 +10,9 @@
 
 #include <stdio.h>
 
+#include "driver_kind.h"
 #include "host_call.h"
 #include "language.h"
-
-enum class driver_kind {
-    serial,   /* comZendro.dll: warnings, and the extra exchange of schalter */
-    usb,      /* usbZendro40.dll: the vendor library's results as they are */
-    other,
-};
 
 struct session_options {
     bool echo = false;            /* print each line read, comments too */
@@ -30,8 +25,9 @@ struct session_options {
 
 /* Runs lines from input until its end, "ende" or a console event, then
    switches everything off. Bad lines print an error and the session goes
-   on. */
-void run_session(driver_library& driver, FILE* input, const session_options& options);
+   on. false when the input turned out to be no text it can read (which
+   ends the session). */
+bool run_session(driver_library& driver, FILE* input, const session_options& options);
 
 /* the command the driver is in, for a report of a crash inside it */
 extern const char* current_command;

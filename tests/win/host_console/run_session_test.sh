@@ -12,7 +12,8 @@
 # with the master box alone. CONSOLE and the FILEs (drivers, a vendor
 # library, its state file, a comZendro.INI of the session's own) are copied
 # into it, and the console runs there with the ARGs, so Windows finds each
-# DLL next to the program, as it would beside the host. The box simulator
+# DLL next to the program, as it would beside the host. A FILE written
+# FOLDER=PATH goes into the subfolder FOLDER instead. The box simulator
 # records every frame into WORK_DIR/trace.txt (BOX_SIM_OPTIONS from the
 # environment go to it as well, e.g. --fault silent,0).
 #
@@ -32,7 +33,13 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do files+=("$1"); shift; done
 rm -rf "$work" "$work.reg"
 mkdir -p "$work"
 printf '[Port]\r\nName=COM5\r\n[Konfiguration]\r\nSlave=1\r\n' >"$work/comZendro.INI"
-cp "$console" "${files[@]}" "$work/"
+cp "$console" "$work/"
+for file in "${files[@]}"; do
+    case $file in
+    *=*) mkdir -p "$work/${file%%=*}" && cp "${file#*=}" "$work/${file%%=*}/" ;;
+    *) cp "$file" "$work/" ;;
+    esac
+done
 # the driver directory as Windows sees it: Wine's drive Z: is the Linux root
 # (in a .reg file each backslash is doubled)
 windows_dir="Z:$(echo "$work" | sed 's|/|\\\\|g')"

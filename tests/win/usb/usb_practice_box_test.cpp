@@ -311,6 +311,35 @@ TEST_F(practice_box, closing_the_window_switches_the_box_off_until_the_next_open
     EXPECT_TRUE(eventually([&] { return outputs_shown(again) == "links aus aus aus aus aus aus aus"; }));
 }
 
+/* Two programs with a practice box each: the second box opens beside the
+   first, not on top of it. The other program's box is stood in for by a
+   window with the same title where this one opens. */
+TEST_F(practice_box, a_box_already_on_screen_makes_the_next_one_step_aside)
+{
+    driver.vorbereitung();
+    const HWND window = shown_window();
+    ASSERT_NE(window, nullptr);
+    RECT spot;
+    ASSERT_TRUE(GetWindowRect(window, &spot));
+    const std::string title = window_text(window);
+    SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    expect_threads_gone();
+
+    const HWND other = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", title.c_str(), WS_POPUP | WS_VISIBLE, spot.left,
+                                       spot.top, spot.right - spot.left, spot.bottom - spot.top, nullptr, nullptr,
+                                       nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    driver.vorbereitung();
+    const HWND second = shown_window();
+    ASSERT_NE(second, nullptr);
+    RECT moved;
+    ASSERT_TRUE(GetWindowRect(second, &moved));
+    EXPECT_LT(moved.left, spot.left);
+    EXPECT_GT(moved.top, spot.top);
+    EXPECT_EQ(moved.right - moved.left, spot.right - spot.left);
+    DestroyWindow(other);
+}
+
 TEST_F(practice_box, unloading_ends_the_window_thread_and_lets_the_library_go)
 {
     for (int cycle = 0; cycle < 2; ++cycle) {
