@@ -139,8 +139,8 @@ std::string parse_words(const std::vector<std::string>& words, control_command& 
         return parse_fault(words, command.fault);
     }
     if (name == "line") {
-        command.kind = control_kind::line_up;
-        return n == 2 && words[1] == "up" ? "" : "line up";
+        command.kind = n == 1 ? control_kind::line_state : control_kind::line_up;
+        return n == 1 || (n == 2 && words[1] == "up") ? "" : "line | line up";
     }
     if (name == "send") {
         command.kind = control_kind::send;
@@ -217,6 +217,7 @@ std::string apply_control(box_state& box, const control_command& command)
     }
     case control_kind::hangup:
     case control_kind::line_up:
+    case control_kind::line_state:
     case control_kind::send:
     case control_kind::drain:
         break;

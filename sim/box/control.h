@@ -5,13 +5,17 @@
 // the box model live here; the poll loop carries out the few that act on the
 // line itself (reset's flush, hangup, line up, send, drain).
 //
-//   reset                  box as started, record empty, line queues flushed
+//   reset                  box as started, record empty, line queues flushed;
+//                          a line that was hung up is plugged in again
 //   inputs HEX             input word, bit n-1 = input n
 //   analog CH VALUE        CH 0 or 1, VALUE 0-65535
 //   slave on|off
 //   fault none | silent N | partial K N | late MS N | garbage HEX N
 //                          for the next N requests, N = 0 until "fault none"
-//   hangup | line up       pull the cable / plug a fresh line in
+//   hangup | line up       pull the cable / plug a fresh line in: a new pty,
+//                          with its own number, behind the same link;
+//                          "line up" answers "ok PTY"
+//   line                   "ok up PTY" or "ok down PTY" (the pty last up)
 //   send HEX               bytes on the line now, unasked; answered once
 //                          they are on it
 //   drain                  answered once every byte queued for the line
@@ -28,7 +32,7 @@
 #include <string>
 
 enum class control_kind {
-    reset, inputs, analog, slave, fault, hangup, line_up, send, drain,
+    reset, inputs, analog, slave, fault, hangup, line_up, line_state, send, drain,
     frames, count, outputs, stray, incomplete, clear
 };
 

@@ -21,6 +21,7 @@ TEST(control_parse, accepted_lines)
         {"fault silent 3", control_kind::fault},
         {"hangup", control_kind::hangup},
         {"line up", control_kind::line_up},
+        {"line", control_kind::line_state},
         {"send C1FF", control_kind::send},
         {"drain", control_kind::drain},
         {"frames", control_kind::frames},
@@ -92,7 +93,7 @@ TEST(control_parse, refused_lines)
         "fault", "fault silent", "fault silent x", "fault silent 1 2",
         "fault partial 1", "fault partial x 1", "fault late 5",
         "fault garbage 1 1", "fault garbage ZZ 1", "fault none 1", "fault hangup 1",
-        "line", "line down",
+        "line down", "line up now",
         "send", "send C", "send XY", "send C1 FF", "drain now",
     };
     for (const char* line : cases) {

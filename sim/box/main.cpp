@@ -183,10 +183,19 @@ void send_due(simulator& sim, std::uint64_t now)
 std::string line_action(simulator& sim, const control_command& command)
 {
     switch (command.kind) {
-    case control_kind::reset:
+    case control_kind::reset: {
         drop_outgoing(sim);
-        pty_flush(sim.line);
+        if (pty_is_up(sim.line)) {
+            pty_flush(sim.line);
+            return "";
+        }
+        // a test that ended with the cable pulled leaves the next one a line
+        std::string error;
+        if (!pty_open(sim.line, sim.opt.line_link, error))
+            return "err " + error;
+        trace_line(sim, "line up again on " + sim.line.slave_path + " at reset");
         return "";
+    }
     case control_kind::hangup:
         if (!pty_is_up(sim.line))
             return "err line is already down";
@@ -202,8 +211,10 @@ std::string line_action(simulator& sim, const control_command& command)
         if (!pty_open(sim.line, sim.opt.line_link, error))
             return "err " + error;
         trace_line(sim, "line up again on " + sim.line.slave_path);
-        return "";
+        return "ok " + sim.line.slave_path;
     }
+    case control_kind::line_state:
+        return std::string(pty_is_up(sim.line) ? "ok up " : "ok down ") + sim.line.slave_path;
     case control_kind::send:
         if (!pty_is_up(sim.line))
             return "err line is down";

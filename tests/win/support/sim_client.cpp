@@ -151,6 +151,15 @@ bool sim_reset() { return command("reset"); }
 bool sim_clear() { return command("clear"); }
 bool sim_hangup() { return command("hangup"); }
 bool sim_line_up() { return command("line up"); }
+bool sim_line(std::string& state)
+{
+    std::string answer;
+    if (!exchange("line", answer) || answer.size() < 3)
+        return false;
+    state = answer.substr(3);
+    return true;
+}
+
 bool sim_slave(bool attached) { return command(attached ? "slave on" : "slave off"); }
 bool sim_fault(const char* plan) { return command(std::string("fault ") + plan); }
 bool sim_send(const char* hex) { return command(std::string("send ") + hex); }

@@ -42,6 +42,9 @@ bool sim_send(const char* hex);
 bool sim_drain();
 bool sim_hangup();                          /* pull the cable */
 bool sim_line_up();                         /* a fresh line behind the same port */
+/* "up PTY" or "down PTY" (the pty last up): a line plugged in again is a
+   new pty, with a number of its own */
+bool sim_line(std::string& state);
 
 /* every recorded request, oldest first, as upper-case hex ("C22181") */
 bool sim_frames(std::vector<std::string>& frames);
