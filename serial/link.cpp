@@ -35,6 +35,8 @@ uint32_t exchange(frame_kind kind, int32_t channel)
     static uint8_t request[longest_request];
     static uint8_t reply[longest_reply];
     const size_t request_size = build_request(kind, channel, link_state.output_word, request);
+    if (kind == frame_digital_both || kind == frame_analog_both)
+        link_state.slave_frames_sent = true;
     port_drop_input(link_state.port_handle);
     const port_outcome written = port_write(link_state.port_handle, request, request_size);
     if (written == port_failed) {
@@ -77,19 +79,22 @@ void give_up_held_port(void)
     link_state.port_handle = no_port;
     link_state.open_port_name[0] = '\0';
     link_state.link_lost = false;
+    link_state.slave_frames_sent = false;
 }
 
 /* The port given up for another one: its box gets one frame with every
-   output off, in the frame of the setting that link was prepared with (a
-   change from Slave=2 to Slave=1 must still stop motors 5-8), so that no
-   motor keeps turning with nothing left to switch it off. Nothing is read
-   back. A lost link gets nothing: its calls fail anyway. */
+   output off, so that no motor keeps turning with nothing left to switch
+   it off. The frame is the master-plus-slave one if the link ever sent
+   that kind (its probe with Slave=2, or commands after a vorbereitung on
+   the same port that read Slave=2), not by the setting just read: a
+   change from Slave=2 to Slave=1 must still stop motors 5-8. Nothing is
+   read back. A lost link gets nothing: its calls fail anyway. */
 void switch_off_and_give_up(void)
 {
     if (!link_state.link_lost) {
         static uint8_t request[longest_request];
-        const size_t size = build_request(digital_frame(link_state.open_slave_mode), 0, 0, request);
-        port_write(link_state.port_handle, request, size);
+        const frame_kind kind = link_state.slave_frames_sent ? frame_digital_both : frame_digital_master;
+        port_write(link_state.port_handle, request, build_request(kind, 0, 0, request));
     }
     give_up_held_port();
 }
@@ -142,6 +147,7 @@ extern "C" HOST_CALL void vorbereitung(void)
     link_state.port_handle = port;
     link_state.open_port_name[0] = '\0';
     link_state.link_lost = false;
+    link_state.slave_frames_sent = false;
     link_state.output_word = 0;
 
     /* any answer at all counts: the box is not identified further */
@@ -151,6 +157,5 @@ extern "C" HOST_CALL void vorbereitung(void)
         return;
     }
     memcpy(link_state.open_port_name, link_state.port_name, sizeof link_state.open_port_name);
-    link_state.open_slave_mode = link_state.slave_mode;
     show_host_message(start_succeeded);
 }

@@ -16,7 +16,8 @@ struct link_state_t {
     uint32_t output_word;  /* two bits per motor, carried by every frame */
     char port_name[port_name_size];       /* the latest vorbereitung's port, upper case, at most six characters */
     char open_port_name[port_name_size];  /* the port port_handle holds, or empty */
-    int32_t open_slave_mode;   /* the slave setting the held port was prepared with */
+    bool slave_frames_sent;    /* a master-plus-slave frame went out on the port held,
+                                  its probe included: the slave box may be driven */
     bool link_lost;            /* a write or read on the held port failed, and no
                                   exchange has gone through whole since */
 };

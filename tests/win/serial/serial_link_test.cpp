@@ -759,6 +759,23 @@ TEST_F(link_test, a_port_given_up_for_another_is_switched_off_first)
     EXPECT_TRUE(port_calls.empty());
 }
 
+// Prepared with Slave=1, then the setting changed to Slave=2 on the same
+// port: the commands after it drive the slave box too, so the port given
+// up gets the master-plus-slave switch-off frame.
+TEST_F(link_test, a_link_that_drove_the_slave_box_switches_it_off_too)
+{
+    prepare("1");
+    const HANDLE old = opens.back().handle;
+    use_port("COM5", "2");
+    drv.vorbereitung();
+    EXPECT_TRUE(boxes.messages.empty()) << "the link held is kept";
+    drv.motor(5, 1);
+    port_calls.clear();
+    use_port("COM7", "1");
+    drv.vorbereitung();
+    EXPECT_EQ(calls_on(old), std::vector<std::string>{"w:C20000"});
+}
+
 // A lost link gets no switch-off frame: its calls fail anyway.
 TEST_F(link_test, a_lost_link_given_up_for_another_port_gets_no_frame)
 {
