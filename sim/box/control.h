@@ -25,6 +25,13 @@
 //   count | stray | incomplete   "ok N"
 //   outputs                "ok HHHH", the latest output word
 //   clear                  empties the record only
+//   second up | second down   a second box on a line of its own, plugged in
+//                          behind the line's sibling link com7 (which
+//                          otherwise is a second name of this line), and
+//                          taken away again; reset takes it away too
+//   second COMMAND         a box command (inputs, analog, slave, fault,
+//                          frames, count, stray, incomplete, outputs,
+//                          clear) for the second box
 #pragma once
 
 #include "box_model.h"
@@ -33,7 +40,7 @@
 
 enum class control_kind {
     reset, inputs, analog, slave, fault, hangup, line_up, line_state, send, drain,
-    frames, count, outputs, stray, incomplete, clear
+    frames, count, outputs, stray, incomplete, clear, second_up, second_down
 };
 
 struct control_command {
@@ -43,6 +50,7 @@ struct control_command {
     bool on = false;            // slave
     fault_plan fault;           // fault
     byte_string bytes;          // send
+    bool second = false;        // for the second box
 };
 
 // Empty on success, else the reason for the "err" answer.

@@ -38,6 +38,32 @@ TEST(control_parse, accepted_lines)
     }
 }
 
+// The second box takes the box commands, and only those; "second up" and
+// "second down" plug it in and take it away.
+TEST(control_parse, second_box_lines)
+{
+    struct {
+        const char* line;
+        control_kind kind;
+        bool second;
+    } cases[] = {
+        {"second up", control_kind::second_up, false},
+        {"second down", control_kind::second_down, false},
+        {"second frames", control_kind::frames, true},
+        {"second fault silent 0", control_kind::fault, true},
+        {"second outputs", control_kind::outputs, true},
+        {"second inputs 12", control_kind::inputs, true},
+        {"second clear", control_kind::clear, true},
+        {"frames", control_kind::frames, false},
+    };
+    for (const auto& c : cases) {
+        control_command command;
+        EXPECT_EQ(parse_control(c.line, command), "") << c.line;
+        EXPECT_EQ(command.kind, c.kind) << c.line;
+        EXPECT_EQ(command.second, c.second) << c.line;
+    }
+}
+
 TEST(control_parse, values_are_taken_over)
 {
     control_command command;
@@ -94,6 +120,8 @@ TEST(control_parse, refused_lines)
         "fault partial 1", "fault partial x 1", "fault late 5",
         "fault garbage 1 1", "fault garbage ZZ 1", "fault none 1", "fault hangup 1",
         "line down", "line up now",
+        "second", "second sideways", "second reset", "second hangup", "second send C1", "second drain",
+        "second line up", "second bogus", "second inputs",
         "send", "send C", "send XY", "send C1 FF", "drain now",
     };
     for (const char* line : cases) {

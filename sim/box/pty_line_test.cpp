@@ -120,4 +120,19 @@ TEST_F(pty_link, a_line_plugged_in_again_is_a_new_pty_behind_the_same_link)
     pty_shut(line);
 }
 
+// The second box plugs in behind a link that is another line's second
+// name, and gives it back as it was.
+TEST_F(pty_link, a_line_in_place_of_another_name_gives_that_name_back)
+{
+    ASSERT_EQ(symlink("com5", link.c_str()), 0);
+    pty_line line;
+    std::string error;
+    ASSERT_TRUE(pty_open_in_place_of(line, link, error)) << error;
+    EXPECT_EQ(target_of(link), line.slave_path);
+    pty_shut(line);
+    EXPECT_EQ(target_of(link), "com5");
+    pty_line absent;
+    EXPECT_FALSE(pty_open_in_place_of(absent, folder + "/com9", error)) << "no link there to stand in for";
+}
+
 } // namespace

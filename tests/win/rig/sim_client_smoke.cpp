@@ -258,6 +258,38 @@ TEST_F(sim_line, reset_plugs_a_pulled_line_in_again)
     EXPECT_EQ(exchange({0xC1, 0x00}, 1).hex, "00");
 }
 
+// A second box behind COM7 for as long as it is plugged in: its own
+// record and inputs; taken away, COM7 is again a second name of COM5.
+TEST_F(sim_line, a_second_box_behind_com7)
+{
+    ASSERT_TRUE(sim_second_up());
+    ASSERT_TRUE(sim_command("second inputs 5A", nullptr, 0));
+    ASSERT_TRUE(sim_inputs(0x11));
+    HANDLE first = line;
+    line = CreateFileA("COM7", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(line, INVALID_HANDLE_VALUE);
+    COMMTIMEOUTS timeouts = {5, 4, 30, 1, 10};
+    SetCommTimeouts(line, &timeouts);
+    EXPECT_EQ(exchange({0xC1, 0x03}, 1).hex, "5A");
+    std::vector<std::string> second, frames;
+    ASSERT_TRUE(sim_second_frames(second));
+    EXPECT_EQ(second, std::vector<std::string>{"C103"});
+    EXPECT_EQ(sim_second_outputs(), 0x03);
+    ASSERT_TRUE(sim_frames(frames));
+    EXPECT_TRUE(frames.empty()) << "the first box saw nothing";
+    CloseHandle(line);
+
+    ASSERT_TRUE(sim_second_down());
+    char answer[64];
+    EXPECT_FALSE(sim_command("second frames", answer, sizeof answer));
+    line = CreateFileA("COM7", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(line, INVALID_HANDLE_VALUE);
+    SetCommTimeouts(line, &timeouts);
+    EXPECT_EQ(exchange({0xC1, 0x00}, 1).hex, "11") << "COM7 leads to the first box again";
+    CloseHandle(line);
+    line = first;
+}
+
 TEST(sim_control, refuses_bad_commands)
 {
     ASSERT_TRUE(sim_open(control_port));

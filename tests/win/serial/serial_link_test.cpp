@@ -695,13 +695,12 @@ TEST_F(link_test, a_status_query_failing_on_a_live_handle_gives_a_fresh_start)
     }
 }
 
-// A teacher changes the port in comZendro.INI while Karvi runs: the port
-// given up gets one frame with every output off, in the frame of the
-// setting its link was prepared with, and is closed, whatever the new
-// port's probe gives; nothing is read from it. COM5 and COM7 are two names
-// of the one simulated box, so the watch of the driver's writes tells the
-// old port's frame from the new one's probe, and the box records both in
-// order.
+// A teacher changes the port in comZendro.INI while Karvi runs: the box
+// on the port given up gets one frame with every output off, in the frame
+// of the setting its link was prepared with, and its port is closed,
+// whatever the new port's probe gives; nothing is read from it. The old
+// box is the simulated one on COM5, the new one a second simulated box
+// plugged in behind COM7.
 TEST_F(link_test, a_port_given_up_for_another_is_switched_off_first)
 {
     const struct {
@@ -718,7 +717,7 @@ TEST_F(link_test, a_port_given_up_for_another_is_switched_off_first)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("Slave=") + c.old_slave + " to Slave=" + c.new_slave +
-                     (c.new_silent ? ", the new port silent" : ""));
+                     (c.new_silent ? ", the new box silent" : ""));
         reload();
         boxes.messages.clear();
         prepare(c.old_slave);
@@ -726,37 +725,46 @@ TEST_F(link_test, a_port_given_up_for_another_is_switched_off_first)
         drv.motor(1, 1);
         if (c.old_slave[0] == '2')
             drv.motor(5, 2);
-        ASSERT_TRUE(sim_drain());
+        ASSERT_NE(sim_outputs(), 0);
+        ASSERT_TRUE(sim_second_up());
+        ASSERT_TRUE(sim_command(c.new_slave[0] == '2' ? "second slave on" : "second slave off", nullptr, 0));
+        ASSERT_TRUE(sim_command(c.new_silent ? "second fault silent 0" : "second inputs 2A", nullptr, 0));
         port_calls.clear();
         port_watch_reset();
         sim_clear();
         boxes.messages.clear();
-        if (c.new_silent)
-            sim_fault("silent 0");
         use_port("COM7", c.new_slave);
         drv.vorbereitung();
-        sim_fault("none");
 
+        EXPECT_EQ(frames(), std::vector<std::string>{c.switch_off}) << "the old box's last frame";
+        EXPECT_EQ(sim_outputs(), 0) << "every output of the old box off";
         EXPECT_EQ(calls_on(old), std::vector<std::string>{std::string("w:") + c.switch_off})
-            << "one switch-off frame, nothing read back";
+            << "one frame, nothing read back";
+        std::vector<std::string> second_frames;
+        ASSERT_TRUE(sim_second_frames(second_frames));
+        EXPECT_EQ(second_frames, std::vector<std::string>{c.probe}) << "the new box gets its probe";
         ASSERT_EQ(opens.size(), 1u);
         EXPECT_EQ(opens[0].name, "COM7");
-        const HANDLE fresh = opens[0].handle;
-        ASSERT_FALSE(calls_on(fresh).empty());
-        EXPECT_EQ(calls_on(fresh)[0], std::string("w:") + c.probe);
-        ASSERT_GE(port_calls.size(), 2u);
-        EXPECT_EQ(port_calls[0].handle, old) << "the old port is switched off before the probe";
+        ASSERT_FALSE(port_calls.empty());
+        EXPECT_EQ(port_calls[0].handle, old) << "the old box is switched off before the probe";
         ASSERT_FALSE(port_closes().empty());
         EXPECT_EQ(port_closes()[0].handle, old);
         EXPECT_EQ(closed_handles().size(), c.new_silent ? 2u : 1u);
-        EXPECT_EQ(frames(), (std::vector<std::string>{c.switch_off, c.probe}));
         ASSERT_EQ(boxes.messages.size(), 1u);
         EXPECT_EQ(boxes.messages[0].text, c.new_silent ? failure_text : success_text);
+        if (!c.new_silent)
+            EXPECT_EQ(drv.allesaus() & 0xFF, 0x2A) << "the new box is the one read";
+        ASSERT_TRUE(sim_second_down());
     }
     // nothing at unload
+    reload();
+    boxes.messages.clear();
+    prepare("1");
+    drv.motor(1, 1);
     port_calls.clear();
     drv.unload();
     EXPECT_TRUE(port_calls.empty());
+    EXPECT_EQ(sim_outputs(), 0x0001) << "the outputs stay as they were";
 }
 
 // Prepared with Slave=1, then the setting changed to Slave=2 on the same

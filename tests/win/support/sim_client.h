@@ -49,6 +49,14 @@ bool sim_line(std::string& state);
 /* every recorded request, oldest first, as upper-case hex ("C22181") */
 bool sim_frames(std::vector<std::string>& frames);
 
+/* A second box on a line of its own, behind COM7 (which is otherwise a
+   second name of COM5's line) until sim_second_down or sim_reset. Box
+   commands for it go as "second COMMAND" through sim_command. */
+bool sim_second_up();
+bool sim_second_down();
+bool sim_second_frames(std::vector<std::string>& frames);
+long sim_second_outputs();
+
 /* -1 when the simulator did not answer */
 long sim_count();                           /* requests recorded */
 long sim_outputs();                         /* latest output word */
