@@ -5,12 +5,16 @@
 
 #include <windows.h>
 
-void timed_wait(uint32_t bound_ms, void (*each_turn)(void), between_turns pace)
+between_turns idle_turn(void)
+{
+    return sleep_between_turns;
+}
+
+void timed_wait(uint32_t bound_ms, between_turns (*each_turn)(void))
 {
     const DWORD start = GetTickCount();
     for (;;) {
-        if (each_turn)
-            each_turn();
+        const between_turns pace = each_turn();
         /* any bit counts: down now, or pressed since the previous query */
         if (GetAsyncKeyState(VK_ESCAPE) != 0)
             return;

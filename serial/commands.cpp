@@ -42,9 +42,14 @@ void query_input(int32_t n, void* context)
         *found = test_input(n);
 }
 
-void refresh_outputs(void)
+/* An exchange that went to the line waited there for its reply or its
+   time-out; one that found no port, or a port whose calls fail at once
+   (the adapter pulled), comes straight back, and the wait yields instead
+   of spinning a core through a lesson without a box. */
+between_turns refresh_outputs(void)
 {
     exchange_digital();
+    return last_exchange_on_line() ? next_turn_at_once : sleep_between_turns;
 }
 
 }
@@ -146,11 +151,12 @@ extern "C" HOST_CALL int32_t poti(int32_t channel)
  *   in:  on the stack an 8-byte double, tenths of a second; removed here
  *   out: nothing
  * Keeps exchanging with the box while it waits, so the outputs stay
- * refreshed; Escape ends the wait.
+ * refreshed; Escape ends the wait. Without a line to exchange on it sleeps
+ * a millisecond between turns.
  */
 extern "C" HOST_STACK_CALL void pause(uint32_t tenths_lo, uint32_t tenths_hi)
 {
-    timed_wait(pause_bound_ms(tenths_lo, tenths_hi), refresh_outputs, next_turn_at_once);
+    timed_wait(pause_bound_ms(tenths_lo, tenths_hi), refresh_outputs);
 }
 
 /*

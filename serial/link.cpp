@@ -20,14 +20,37 @@ const char start_succeeded[] =
     "comZendro.DLL v1.3\r\n"
     "Alle Ausg\xE4nge sind ausgeschaltet.";
 
+bool on_line;   /* how the latest exchange went */
+
+/* A write or read that fails (the adapter pulled, the line gone) ends the
+   exchange and marks the link lost; a failed write is not followed by a
+   read. A time-out is no failure: the box may be switched off or slow.
+   Only an exchange that went through whole, write and read, clears the
+   mark. Nothing is repeated. */
 uint32_t exchange(frame_kind kind, int32_t channel)
 {
+    on_line = false;
     if (link_state.port_handle == no_port)
         return NO_REPLY;
     static uint8_t request[longest_request];
     static uint8_t reply[longest_reply];
     const size_t request_size = build_request(kind, channel, link_state.output_word, request);
-    const size_t count = port_exchange(link_state.port_handle, request, request_size, reply, reply_length(kind));
+    if (kind == frame_digital_both || kind == frame_analog_both)
+        link_state.slave_frames_sent = true;
+    port_drop_input(link_state.port_handle);
+    const port_outcome written = port_write(link_state.port_handle, request, request_size);
+    if (written == port_failed) {
+        link_state.link_lost = true;
+        return NO_REPLY;
+    }
+    size_t count = 0;
+    if (port_read(link_state.port_handle, reply, reply_length(kind), &count) == port_failed) {
+        link_state.link_lost = true;
+        return NO_REPLY;
+    }
+    on_line = true;
+    if (written == port_ok)
+        link_state.link_lost = false;
     return decode_reply(kind, reply, count);
 }
 
@@ -43,14 +66,49 @@ uint32_t exchange_analog(int32_t channel)
     return exchange(analog_frame(link_state.slave_mode), channel);
 }
 
+bool last_exchange_on_line(void)
+{
+    return on_line;
+}
+
+namespace {
+
+void give_up_held_port(void)
+{
+    port_close(link_state.port_handle);
+    link_state.port_handle = no_port;
+    link_state.open_port_name[0] = '\0';
+    link_state.link_lost = false;
+    link_state.slave_frames_sent = false;
+}
+
+/* The port given up for another one: its box gets one frame with every
+   output off, so that no motor keeps turning with nothing left to switch
+   it off. The frame is the master-plus-slave one if the link ever sent
+   that kind (its probe with Slave=2, or commands after a vorbereitung on
+   the same port that read Slave=2), not by the setting just read: a
+   change from Slave=2 to Slave=1 must still stop motors 5-8. Nothing is
+   read back. A lost link gets nothing: its calls fail anyway. */
+void switch_off_and_give_up(void)
+{
+    if (!link_state.link_lost) {
+        static uint8_t request[longest_request];
+        const frame_kind kind = link_state.slave_frames_sent ? frame_digital_both : frame_digital_master;
+        port_write(link_state.port_handle, request, build_request(kind, 0, 0, request));
+    }
+    give_up_held_port();
+}
+
+}
+
 /*
  * vorbereitung (@1)
  *   in:  nothing
  *   out: nothing
  * Reads the port from the configuration, opens and sets it up, switches all
  * outputs off with one digital exchange and tells the user whether the box
- * answered. Named again while the link holds that port, it only refreshes
- * the port name and the slave setting.
+ * answered. Named again while the link holds that port and the device is
+ * still there, it only refreshes the port name and the slave setting.
  */
 extern "C" HOST_CALL void vorbereitung(void)
 {
@@ -63,26 +121,38 @@ extern "C" HOST_CALL void vorbereitung(void)
     /* The port the open link holds: Windows refuses its second exclusive
        open, so the call ends here with the link as it is. Not every port
        driver refuses it (Wine and some virtual COM drivers do not), and a
-       second handle would close the first and switch every output off. */
-    if (link_state.port_handle != no_port && strcmp(link_state.port_name, link_state.open_port_name) == 0)
-        return;
+       second handle would close the first and switch every output off.
+       That holds only while the device is still there: an adapter pulled
+       and plugged in again is a new device behind the same name, and the
+       handle held is dead (its calls fail), so it is closed and the port
+       opened and probed as on a first call. A port driver that fails the
+       status query on a live handle gets the same: a fresh start. */
+    if (link_state.port_handle != no_port && strcmp(link_state.port_name, link_state.open_port_name) == 0) {
+        if (!port_alive(link_state.port_handle))
+            link_state.link_lost = true;
+        if (!link_state.link_lost)
+            return;
+        give_up_held_port();
+    }
 
     /* A port that cannot be opened (absent, held by another program) is no
        error the user hears about: the commands then get no reply. */
     const port_t port = port_open(device);
     if (port == no_port)
         return;
-    /* only one port is held: one opened by an earlier call is given up */
+    /* only one port is held: one opened by an earlier call is switched off
+       and given up, whatever the new one's probe gives */
     if (link_state.port_handle != no_port && link_state.port_handle != port)
-        port_close(link_state.port_handle);
+        switch_off_and_give_up();
     link_state.port_handle = port;
     link_state.open_port_name[0] = '\0';
+    link_state.link_lost = false;
+    link_state.slave_frames_sent = false;
     link_state.output_word = 0;
 
     /* any answer at all counts: the box is not identified further */
     if (exchange_digital() == NO_REPLY) {
-        port_close(link_state.port_handle);
-        link_state.port_handle = no_port;
+        give_up_held_port();
         show_host_message(start_failed);
         return;
     }

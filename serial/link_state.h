@@ -16,6 +16,10 @@ struct link_state_t {
     uint32_t output_word;  /* two bits per motor, carried by every frame */
     char port_name[port_name_size];       /* the latest vorbereitung's port, upper case, at most six characters */
     char open_port_name[port_name_size];  /* the port port_handle holds, or empty */
+    bool slave_frames_sent;    /* a master-plus-slave frame went out on the port held,
+                                  its probe included: the slave box may be driven */
+    bool link_lost;            /* a write or read on the held port failed, and no
+                                  exchange has gone through whole since */
 };
 
 extern link_state_t link_state;
@@ -25,5 +29,10 @@ extern link_state_t link_state;
    no port is open or the whole reply did not arrive. */
 uint32_t exchange_digital(void);
 uint32_t exchange_analog(int32_t channel);
+
+/* Whether the latest exchange went to a line: false when no port was open
+   or a write or read of the port failed, so that it came back at once
+   without waiting on the line. */
+bool last_exchange_on_line(void);
 
 #endif

@@ -1,6 +1,8 @@
 /*
  * The seam between the driver and the COM port: the only calls of the
- * Win32 communications API go through here (port_win32.cpp).
+ * Win32 communications API go through here (port_win32.cpp). Each call
+ * says what happened on the port; what that means for the link (no reply,
+ * a link that is lost) is for the link code to decide (link.cpp).
  */
 #ifndef PORT_H
 #define PORT_H
@@ -11,6 +13,14 @@
 typedef void* port_t;
 #define no_port ((port_t)0)
 
+enum port_outcome {
+    port_ok,       /* the call did what was asked; a read may still have
+                      ended at its time-out with fewer bytes, or none */
+    port_short,    /* a write that ended at its time-out before every byte
+                      was out: the line is there, but slow or stopped */
+    port_failed,   /* the call itself failed: the device is gone or broken */
+};
+
 /* Open the port by its device name ("COM5", or "\\.\COM12" above COM9)
    exclusively and set it to 9600 baud, 8N1, a data path that passes every
    byte, and the exchange time-outs. no_port if it cannot be opened or set
@@ -19,10 +29,17 @@ port_t port_open(const char* name);
 
 void port_close(port_t port);
 
-/* Drop whatever the box sent that no exchange read, write the request,
-   read up to reply_size bytes within the time-outs. Returns the count read,
-   0 when nothing arrived or the line is gone. */
-size_t port_exchange(port_t port, const uint8_t* request, size_t request_size,
-                     uint8_t* reply, size_t reply_size);
+/* Drop whatever the box sent that no exchange read. Some virtual COM
+   drivers refuse this on a live port, so it reports nothing. */
+void port_drop_input(port_t port);
+
+/* One request, in one write. */
+port_outcome port_write(port_t port, const uint8_t* request, size_t size);
+
+/* Up to size bytes within the read time-outs; *count is what arrived. */
+port_outcome port_read(port_t port, uint8_t* reply, size_t size, size_t* count);
+
+/* Whether the device behind the handle still answers a status query. */
+bool port_alive(port_t port);
 
 #endif

@@ -76,18 +76,41 @@ void port_close(port_t port)
         CloseHandle(static_cast<HANDLE>(port));
 }
 
-size_t port_exchange(port_t port, const uint8_t* request, size_t request_size,
-                     uint8_t* reply, size_t reply_size)
+void port_drop_input(port_t port)
 {
-    HANDLE h = static_cast<HANDLE>(port);
     /* A late or partial answer of an earlier exchange may still sit in the
        receive queue; read as the start of this reply it would shift every
        reading after it. */
-    PurgeComm(h, PURGE_RXCLEAR);
+    PurgeComm(static_cast<HANDLE>(port), PURGE_RXCLEAR);
+}
+
+/* Some port drivers end a write or read at its time-out with
+   ERROR_SEM_TIMEOUT instead of a short count: a slow line, not a broken one. */
+port_outcome port_write(port_t port, const uint8_t* request, size_t size)
+{
     DWORD written = 0;
-    WriteFile(h, request, static_cast<DWORD>(request_size), &written, nullptr);
+    if (!WriteFile(static_cast<HANDLE>(port), request, static_cast<DWORD>(size), &written, nullptr))
+        return GetLastError() == ERROR_SEM_TIMEOUT ? port_short : port_failed;
+    return written == size ? port_ok : port_short;
+}
+
+port_outcome port_read(port_t port, uint8_t* reply, size_t size, size_t* count)
+{
     DWORD read = 0;
-    if (!ReadFile(h, reply, static_cast<DWORD>(reply_size), &read, nullptr))
-        return 0;
-    return read;
+    if (!ReadFile(static_cast<HANDLE>(port), reply, static_cast<DWORD>(size), &read, nullptr) &&
+        GetLastError() != ERROR_SEM_TIMEOUT) {
+        *count = 0;
+        return port_failed;
+    }
+    *count = read;
+    return port_ok;
+}
+
+/* A removed USB-serial adapter leaves its handle open while the calls on
+   it fail; a pty whose far end has gone does the same under Wine. */
+bool port_alive(port_t port)
+{
+    DWORD errors = 0;
+    COMSTAT status;
+    return ClearCommError(static_cast<HANDLE>(port), &errors, &status) != 0;
 }

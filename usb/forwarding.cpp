@@ -146,7 +146,7 @@ extern "C" HOST_CALL int32_t poti(int32_t channel)
  */
 extern "C" HOST_STACK_CALL void pause(uint32_t tenths_lo, uint32_t tenths_hi)
 {
-    timed_wait(pause_bound_ms(tenths_lo, tenths_hi), nullptr, sleep_between_turns);
+    timed_wait(pause_bound_ms(tenths_lo, tenths_hi), idle_turn);
 }
 
 /*

@@ -13,6 +13,12 @@
  * The target of pause t is round(t) * 100 ms, and the wait ends at the
  * first turn at which the tick counter shows more than that. Lateness is
  * measured on the performance counter from the call to its return.
+ *
+ * Without a line (no port open, or the cable pulled from the open port)
+ * the serial exchanges come back at once and the wait yields between
+ * turns: a serial pause 10 is then timed for its CPU time, this process's
+ * and, apart, that of the prefix's wineserver, which the process's own
+ * times do not include.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -63,6 +69,84 @@ double process_cpu_ms()
         return (static_cast<uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
     };
     return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+}
+
+/* A file of the Unix side, through drive Z: ("Z:\\proc\\self\\stat"); empty
+   if it cannot be read. */
+std::string unix_file(const std::string& path)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "";
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    CloseHandle(h);
+    return text;
+}
+
+std::string environment_entry(const std::string& variables, const std::string& name)
+{
+    for (size_t at = 0; at < variables.size();) {
+        const size_t end = variables.find('\0', at);
+        const std::string entry = variables.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (entry.compare(0, name.size() + 1, name + "=") == 0)
+            return entry.substr(name.size() + 1);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return "";
+}
+
+/* The /proc folder of the wineserver that serves this prefix (the one
+   whose environment names the same WINEPREFIX), or empty. */
+std::string find_wineserver()
+{
+    const std::string prefix = environment_entry(unix_file("Z:\\proc\\self\\environ"), "WINEPREFIX");
+    if (prefix.empty())
+        return "";
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA("Z:\\proc\\*", &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return "";
+    std::string found;
+    do {
+        if (entry.cFileName[0] < '0' || entry.cFileName[0] > '9')
+            continue;
+        const std::string folder = std::string("Z:\\proc\\") + entry.cFileName;
+        if (unix_file(folder + "\\comm").compare(0, 10, "wineserver") != 0)   /* wineserver64 too */
+            continue;
+        if (environment_entry(unix_file(folder + "\\environ"), "WINEPREFIX") == prefix) {
+            found = folder;
+            break;
+        }
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    return found;
+}
+
+std::string wineserver_folder;
+
+/* user and system time of the wineserver, in clock ticks of 10 ms; -1 if
+   it is not known */
+double wineserver_cpu_ms()
+{
+    if (wineserver_folder.empty())
+        return -1;
+    const std::string stat = unix_file(wineserver_folder + "\\stat");
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos)
+        return -1;
+    /* after the name: state is field 3, utime and stime fields 14 and 15 */
+    unsigned long long utime = 0, stime = 0;
+    if (sscanf(stat.c_str() + name_end + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+               &stime) != 2)
+        return -1;
+    return static_cast<double>(utime + stime) * 10.0;
 }
 
 struct pause_run {
@@ -202,6 +286,36 @@ void tick_steps()
            s.max);
 }
 
+/* A serial pause 10 with no line to wait on: the CPU time of this
+   process and of the wineserver, as shares of the wall time, and how late
+   it ended. */
+void lineless_pause(const char* how, pause_fn fn)
+{
+    std::vector<double> share, server_share, late;
+    bool hung = false;
+    for (int r = 0; r < 5; ++r) {
+        const double server_before = wineserver_cpu_ms();
+        const pause_run run = timed_pause(fn, 10, 1000, false, hung);
+        const double server_after = wineserver_cpu_ms();
+        share.push_back(100.0 * run.cpu_ms / run.wall_ms);
+        if (server_before >= 0 && server_after >= 0)
+            server_share.push_back(100.0 * (server_after - server_before) / run.wall_ms);
+        late.push_back(run.late_ms);
+    }
+    const summary s = summarise(share);
+    const summary l = summarise(late);
+    std::string server = "wineserver not found";
+    if (!server_share.empty())
+        server = format("wineserver %.1f %% more", summarise(server_share).median);
+    printf("  serial pause 10, %s: CPU %.1f %% (min %.1f, max %.1f) of the wall time, %s; late by median %.1f ms"
+           " (max %.1f)%s\n",
+           how, s.median, s.min, s.max, server.c_str(), l.median, l.max, hung ? "; ended by Escape" : "");
+    result_row(format("pause 10, serial, %s: CPU time of the wait (this process; %s), past its target", how,
+                      server_share.empty() ? "wineserver not measured" : "wineserver beside it"),
+               format("%.1f %% of one core (%s), %.1f ms late", s.median, server.c_str(), l.median), "<= 5 %",
+               met(s.median <= 5.0 && !hung));
+}
+
 }
 
 int main()
@@ -246,6 +360,23 @@ int main()
     } else
         result_row("pause, USB", "missing: usbZendro40.dll or Zendro40.DLL not loadable", "-", "-");
     result_row("GetTickCount step, seen by a process that only spins", format("%.0f ms", tick_step_ms), "-", "-");
+
+    /* no line: first nothing opened at all, then the cable pulled from the
+       port the driver holds */
+    wineserver_folder = find_wineserver();
+    serial.unload();
+    HMODULE unprepared = LoadLibraryA("comZendro.dll");
+    pause_fn unprepared_pause = unprepared ? export_of<pause_fn>(unprepared, "pause") : nullptr;
+    if (unprepared_pause)
+        lineless_pause("no port open", unprepared_pause);
+    if (unprepared)
+        FreeLibrary(unprepared);
+    if (serial.prepare(false) && sim_hangup()) {
+        lineless_pause("cable pulled (lost link)", serial.pause);
+        sim_line_up();
+    } else {
+        result_row("pause 10, serial, cable pulled (lost link)", "missing: not prepared", "-", "-");
+    }
     if (usb)
         FreeLibrary(usb);
     serial.unload();

@@ -139,8 +139,8 @@ std::string parse_words(const std::vector<std::string>& words, control_command& 
         return parse_fault(words, command.fault);
     }
     if (name == "line") {
-        command.kind = control_kind::line_up;
-        return n == 2 && words[1] == "up" ? "" : "line up";
+        command.kind = n == 1 ? control_kind::line_state : control_kind::line_up;
+        return n == 1 || (n == 2 && words[1] == "up") ? "" : "line | line up";
     }
     if (name == "send") {
         command.kind = control_kind::send;
@@ -170,11 +170,31 @@ bool parse_hex_bytes(const std::string& text, byte_string& bytes)
 
 std::string parse_control(const std::string& line, control_command& command)
 {
-    const std::vector<std::string> words = split_words(line);
+    std::vector<std::string> words = split_words(line);
     if (words.empty())
         return "empty line";
     command = control_command{};
-    return parse_words(words, command);
+    if (words[0] != "second")
+        return parse_words(words, command);
+    if (words.size() == 2 && (words[1] == "up" || words[1] == "down")) {
+        command.kind = words[1] == "up" ? control_kind::second_up : control_kind::second_down;
+        return "";
+    }
+    words.erase(words.begin());
+    if (words.empty())
+        return "second up | second down | second COMMAND";
+    const std::string error = parse_words(words, command);
+    if (!error.empty())
+        return error;
+    switch (command.kind) {
+    case control_kind::inputs: case control_kind::analog: case control_kind::slave: case control_kind::fault:
+    case control_kind::frames: case control_kind::count: case control_kind::outputs: case control_kind::stray:
+    case control_kind::incomplete: case control_kind::clear:
+        command.second = true;
+        return "";
+    default:
+        return "second: a box command only";
+    }
 }
 
 std::string apply_control(box_state& box, const control_command& command)
@@ -217,6 +237,9 @@ std::string apply_control(box_state& box, const control_command& command)
     }
     case control_kind::hangup:
     case control_kind::line_up:
+    case control_kind::line_state:
+    case control_kind::second_up:
+    case control_kind::second_down:
     case control_kind::send:
     case control_kind::drain:
         break;

@@ -5,13 +5,17 @@
 // the box model live here; the poll loop carries out the few that act on the
 // line itself (reset's flush, hangup, line up, send, drain).
 //
-//   reset                  box as started, record empty, line queues flushed
+//   reset                  box as started, record empty, line queues flushed;
+//                          a line that was hung up is plugged in again
 //   inputs HEX             input word, bit n-1 = input n
 //   analog CH VALUE        CH 0 or 1, VALUE 0-65535
 //   slave on|off
 //   fault none | silent N | partial K N | late MS N | garbage HEX N
 //                          for the next N requests, N = 0 until "fault none"
-//   hangup | line up       pull the cable / plug a fresh line in
+//   hangup | line up       pull the cable / plug a fresh line in: a new pty,
+//                          with its own number, behind the same link;
+//                          "line up" answers "ok PTY"
+//   line                   "ok up PTY" or "ok down PTY" (the pty last up)
 //   send HEX               bytes on the line now, unasked; answered once
 //                          they are on it
 //   drain                  answered once every byte queued for the line
@@ -21,6 +25,13 @@
 //   count | stray | incomplete   "ok N"
 //   outputs                "ok HHHH", the latest output word
 //   clear                  empties the record only
+//   second up | second down   a second box on a line of its own, plugged in
+//                          behind the line's sibling link com7 (which
+//                          otherwise is a second name of this line), and
+//                          taken away again; reset takes it away too
+//   second COMMAND         a box command (inputs, analog, slave, fault,
+//                          frames, count, stray, incomplete, outputs,
+//                          clear) for the second box
 #pragma once
 
 #include "box_model.h"
@@ -28,8 +39,8 @@
 #include <string>
 
 enum class control_kind {
-    reset, inputs, analog, slave, fault, hangup, line_up, send, drain,
-    frames, count, outputs, stray, incomplete, clear
+    reset, inputs, analog, slave, fault, hangup, line_up, line_state, send, drain,
+    frames, count, outputs, stray, incomplete, clear, second_up, second_down
 };
 
 struct control_command {
@@ -39,6 +50,7 @@ struct control_command {
     bool on = false;            // slave
     fault_plan fault;           // fault
     byte_string bytes;          // send
+    bool second = false;        // for the second box
 };
 
 // Empty on success, else the reason for the "err" answer.

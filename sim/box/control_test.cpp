@@ -21,6 +21,7 @@ TEST(control_parse, accepted_lines)
         {"fault silent 3", control_kind::fault},
         {"hangup", control_kind::hangup},
         {"line up", control_kind::line_up},
+        {"line", control_kind::line_state},
         {"send C1FF", control_kind::send},
         {"drain", control_kind::drain},
         {"frames", control_kind::frames},
@@ -34,6 +35,32 @@ TEST(control_parse, accepted_lines)
         control_command command;
         EXPECT_EQ(parse_control(c.line, command), "") << c.line;
         EXPECT_EQ(command.kind, c.kind) << c.line;
+    }
+}
+
+// The second box takes the box commands, and only those; "second up" and
+// "second down" plug it in and take it away.
+TEST(control_parse, second_box_lines)
+{
+    struct {
+        const char* line;
+        control_kind kind;
+        bool second;
+    } cases[] = {
+        {"second up", control_kind::second_up, false},
+        {"second down", control_kind::second_down, false},
+        {"second frames", control_kind::frames, true},
+        {"second fault silent 0", control_kind::fault, true},
+        {"second outputs", control_kind::outputs, true},
+        {"second inputs 12", control_kind::inputs, true},
+        {"second clear", control_kind::clear, true},
+        {"frames", control_kind::frames, false},
+    };
+    for (const auto& c : cases) {
+        control_command command;
+        EXPECT_EQ(parse_control(c.line, command), "") << c.line;
+        EXPECT_EQ(command.kind, c.kind) << c.line;
+        EXPECT_EQ(command.second, c.second) << c.line;
     }
 }
 
@@ -92,7 +119,9 @@ TEST(control_parse, refused_lines)
         "fault", "fault silent", "fault silent x", "fault silent 1 2",
         "fault partial 1", "fault partial x 1", "fault late 5",
         "fault garbage 1 1", "fault garbage ZZ 1", "fault none 1", "fault hangup 1",
-        "line", "line down",
+        "line down", "line up now",
+        "second", "second sideways", "second reset", "second hangup", "second send C1", "second drain",
+        "second line up", "second bogus", "second inputs",
         "send", "send C", "send XY", "send C1 FF", "drain now",
     };
     for (const char* line : cases) {

@@ -40,6 +40,16 @@ struct options {
     control_command fault;
 };
 
+// The second box: a line and a box of their own behind the line's sibling
+// link com7, for a test that switches the driver from one box to another.
+// Its replies go out as the first box's do, without the adapter's clock;
+// it takes no "send" or "drain".
+struct second_box {
+    box_state box;
+    pty_line line;
+    std::deque<timed_byte> outgoing;
+};
+
 // An answer that waits until the line has taken the bytes queued before it.
 struct held_answer {
     std::string text;
@@ -51,6 +61,7 @@ struct simulator {
     box_state box;
     pty_line line;
     pty_line control;
+    second_box second;
     std::deque<timed_byte> outgoing;    // reply bytes, in the order they go out
     std::string control_in;             // a control line still being typed
     std::string control_out;            // answers the other end has not taken yet
@@ -179,14 +190,86 @@ void send_due(simulator& sim, std::uint64_t now)
     }
 }
 
+void second_events(simulator& sim, const std::vector<line_event>& events, std::uint64_t now)
+{
+    for (const line_event& event : events) {
+        std::string text = "second box: " + hex_spaced(event.bytes) + "  ";
+        if (event.kind == event_kind::frame) {
+            text += describe_request(event.bytes) + "  -> " +
+                    (event.reply.empty() ? std::string("nothing") : hex_spaced(event.reply));
+            for (timed_byte b : schedule_reply(event.reply, event.bytes.size(), now, event.delay_ms, sim.opt.pace)) {
+                if (!sim.second.outgoing.empty() && b.due_us < sim.second.outgoing.back().due_us)
+                    b.due_us = sim.second.outgoing.back().due_us;
+                sim.second.outgoing.push_back(b);
+            }
+        } else {
+            text += event.kind == event_kind::stray ? "stray byte, dropped" : "incomplete request, dropped";
+        }
+        trace_line(sim, text);
+    }
+}
+
+void second_read(simulator& sim)
+{
+    if (!pty_is_up(sim.second.line))
+        return;
+    std::uint8_t buffer[256];
+    for (;;) {
+        const ssize_t n = read(sim.second.line.master, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        const std::uint64_t now = now_us();
+        second_events(sim, box_receive(sim.second.box, buffer, std::size_t(n), now), now);
+    }
+}
+
+void second_send(simulator& sim, std::uint64_t now)
+{
+    std::deque<timed_byte>& out = sim.second.outgoing;
+    if (!pty_is_up(sim.second.line)) {
+        out.clear();
+        return;
+    }
+    std::uint8_t buffer[256];
+    std::size_t n = 0;
+    while (n < sizeof buffer && n < out.size() && out[n].due_us <= now) {
+        buffer[n] = out[n].value;
+        ++n;
+    }
+    if (n == 0)
+        return;
+    const ssize_t written = write(sim.second.line.master, buffer, n);
+    if (written > 0)
+        out.erase(out.begin(), out.begin() + written);
+}
+
+void take_second_away(simulator& sim)
+{
+    if (!pty_is_up(sim.second.line))
+        return;
+    pty_shut(sim.second.line);
+    sim.second.outgoing.clear();
+    trace_line(sim, "second box taken away");
+}
+
 // The few commands that act on the line rather than on the box's state.
 std::string line_action(simulator& sim, const control_command& command)
 {
     switch (command.kind) {
-    case control_kind::reset:
+    case control_kind::reset: {
+        take_second_away(sim);
         drop_outgoing(sim);
-        pty_flush(sim.line);
+        if (pty_is_up(sim.line)) {
+            pty_flush(sim.line);
+            return "";
+        }
+        // a test that ended with the cable pulled leaves the next one a line
+        std::string error;
+        if (!pty_open(sim.line, sim.opt.line_link, error))
+            return "err " + error;
+        trace_line(sim, "line up again on " + sim.line.slave_path + " at reset");
         return "";
+    }
     case control_kind::hangup:
         if (!pty_is_up(sim.line))
             return "err line is already down";
@@ -202,8 +285,27 @@ std::string line_action(simulator& sim, const control_command& command)
         if (!pty_open(sim.line, sim.opt.line_link, error))
             return "err " + error;
         trace_line(sim, "line up again on " + sim.line.slave_path);
-        return "";
+        return "ok " + sim.line.slave_path;
     }
+    case control_kind::line_state:
+        return std::string(pty_is_up(sim.line) ? "ok up " : "ok down ") + sim.line.slave_path;
+    case control_kind::second_up: {
+        if (pty_is_up(sim.second.line))
+            return "err the second box is plugged in";
+        const std::string& own = sim.opt.line_link;
+        const std::string link = own.substr(0, own.rfind('/') + 1) + "com7";
+        box_init(sim.second.box, false);
+        std::string error;
+        if (!pty_open_in_place_of(sim.second.line, link, error))
+            return "err " + error;
+        trace_line(sim, "second box on " + link + " -> " + sim.second.line.slave_path);
+        return "ok " + sim.second.line.slave_path;
+    }
+    case control_kind::second_down:
+        if (!pty_is_up(sim.second.line))
+            return "err no second box";
+        take_second_away(sim);
+        return "";
     case control_kind::send:
         if (!pty_is_up(sim.line))
             return "err line is down";
@@ -226,10 +328,13 @@ void run_control_line(simulator& sim, const std::string& line)
     // A request the driver has already written must be in the record
     // before a test hears the answer to its query.
     read_line(sim);
+    second_read(sim);
     control_command command;
     std::string answer = parse_control(line, command);
     if (!answer.empty()) {
         answer = "err " + answer;
+    } else if (command.second) {
+        answer = pty_is_up(sim.second.line) ? apply_control(sim.second.box, command) : "err no second box";
     } else {
         answer = line_action(sim, command);
         if (answer.empty())
@@ -322,11 +427,16 @@ void run(simulator& sim, const sigset_t& wait_mask)
         std::uint64_t deadline;
         if (box_deadline(sim.box, deadline))
             wake_at(deadline);
+        const bool second_blocked = !sim.second.outgoing.empty() && sim.second.outgoing.front().due_us <= now;
+        if (!sim.second.outgoing.empty() && !second_blocked)
+            wake_at(sim.second.outgoing.front().due_us);
+        if (box_deadline(sim.second.box, deadline))
+            wake_at(deadline);
         if (sim.opt.panel)
             wake_at(refresh_panel(sim, now));
 
         // Index 0 is a place holder, so that 0 can mean "not polled".
-        struct pollfd fds[4] = {{-1, 0, 0}};
+        struct pollfd fds[5] = {{-1, 0, 0}};
         nfds_t count = 1;
         nfds_t control_at = 0;
         if (pty_is_up(sim.control)) {
@@ -338,6 +448,11 @@ void run(simulator& sim, const sigset_t& wait_mask)
         if (pty_is_up(sim.line)) {
             line_at = count;
             fds[count++] = {sim.line.master, short(POLLIN | (send_blocked ? POLLOUT : 0)), 0};
+        }
+        nfds_t second_at = 0;
+        if (pty_is_up(sim.second.line)) {
+            second_at = count;
+            fds[count++] = {sim.second.line.master, short(POLLIN | (second_blocked ? POLLOUT : 0)), 0};
         }
         nfds_t keys_at = 0;
         if (sim.opt.panel) {
@@ -368,6 +483,10 @@ void run(simulator& sim, const sigset_t& wait_mask)
         now = now_us();
         handle_events(sim, box_expire(sim.box, now), now);
         send_due(sim, now);
+        if (second_at != 0 && fds[second_at].revents & POLLIN)
+            second_read(sim);
+        second_events(sim, box_expire(sim.second.box, now), now);
+        second_send(sim, now);
         if (control_at != 0) {
             if (fds[control_at].revents & POLLIN)
                 read_control(sim);
@@ -521,6 +640,7 @@ int main(int argc, char** argv)
     if (sim.opt.panel)
         panel_stop();
 
+    pty_shut(sim.second.line);
     pty_shut(sim.line);
     pty_shut(sim.control);
     if (sim.trace != nullptr && sim.trace != stdout)

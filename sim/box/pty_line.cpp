@@ -123,6 +123,29 @@ bool pty_open(pty_line& line, const std::string& link, std::string& error)
     return true;
 }
 
+bool pty_open_in_place_of(pty_line& line, const std::string& link, std::string& error)
+{
+    char target[4096];
+    const ssize_t size = readlink(link.c_str(), target, sizeof target - 1);
+    if (size < 0) {
+        error = system_error(link.c_str());
+        return false;
+    }
+    target[size] = '\0';
+    const std::string before = target;
+    if (unlink(link.c_str()) != 0) {
+        error = system_error("unlink");
+        return false;
+    }
+    if (!pty_open(line, link, error)) {
+        if (symlink(before.c_str(), link.c_str()) != 0)
+            error += "; " + system_error("symlink");
+        return false;
+    }
+    line.replaced = before;
+    return true;
+}
+
 void pty_hang_up(pty_line& line) { close_ends(line); }
 
 void pty_flush(const pty_line& line)
@@ -140,9 +163,13 @@ void pty_shut(pty_line& line)
     const ssize_t size = readlink(line.link.c_str(), target, sizeof target - 1);
     if (size >= 0) {
         target[size] = '\0';
-        if (line.slave_path == target)
-            unlink(line.link.c_str());
+        if (line.slave_path == target) {
+            std::string error;
+            if (line.replaced.empty() || !point_link(line.link, line.replaced, error))
+                unlink(line.link.c_str());
+        }
     }
+    line.replaced.clear();
 }
 
 bool pty_is_up(const pty_line& line) { return line.master >= 0; }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -85,6 +87,52 @@ TEST_F(pty_link, a_hangup_leaves_the_link_and_a_fresh_line_takes_it_over)
     ASSERT_TRUE(pty_open(line, link, error)) << error;
     EXPECT_EQ(target_of(link), line.slave_path);
     pty_shut(line);
+}
+
+// The port the driver holds across a pulled cable: its end of the old pty
+// stays open, as Wine's handle does, and fails its writes; the line plugged
+// in again is a pty of its own with another number, and the link, the
+// port's name, leads to it.
+TEST_F(pty_link, a_line_plugged_in_again_is_a_new_pty_behind_the_same_link)
+{
+    pty_line line;
+    std::string error;
+    ASSERT_TRUE(pty_open(line, link, error)) << error;
+    const std::string first = line.slave_path;
+    const int held = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    pty_hang_up(line);
+    const char request[] = {'\xC1', '\x00'};
+    EXPECT_LT(write(held, request, sizeof request), 0) << "the old line is gone";
+    EXPECT_EQ(errno, EIO);
+
+    ASSERT_TRUE(pty_open(line, link, error)) << error;
+    EXPECT_NE(line.slave_path, first);
+    EXPECT_EQ(target_of(link), line.slave_path);
+    const int fresh = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fresh, 0);
+    EXPECT_EQ(write(fresh, request, sizeof request), ssize_t(sizeof request));
+    char got[2] = {};
+    EXPECT_EQ(read(line.master, got, sizeof got), ssize_t(sizeof got)) << "the new line reaches the simulator";
+    EXPECT_LT(write(held, request, sizeof request), 0) << "the old handle stays dead";
+    close(fresh);
+    close(held);
+    pty_shut(line);
+}
+
+// The second box plugs in behind a link that is another line's second
+// name, and gives it back as it was.
+TEST_F(pty_link, a_line_in_place_of_another_name_gives_that_name_back)
+{
+    ASSERT_EQ(symlink("com5", link.c_str()), 0);
+    pty_line line;
+    std::string error;
+    ASSERT_TRUE(pty_open_in_place_of(line, link, error)) << error;
+    EXPECT_EQ(target_of(link), line.slave_path);
+    pty_shut(line);
+    EXPECT_EQ(target_of(link), "com5");
+    pty_line absent;
+    EXPECT_FALSE(pty_open_in_place_of(absent, folder + "/com9", error)) << "no link there to stand in for";
 }
 
 } // namespace

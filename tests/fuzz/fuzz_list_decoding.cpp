@@ -10,7 +10,14 @@
  *   through the 32-bit argument;
  * - the same without its zero, ending right where the inaccessible page
  *   begins, with a readability check that refuses that page: the model
- *   reads the end of the readable memory as the zero it lacks.
+ *   reads the end of the readable memory as the zero it lacks;
+ * - with its zero, at a place in its page and with a set of the pages it
+ *   touches refused (its first page, one in its middle, its last), both
+ *   picked by the bytes behind the zero: the refused pages are made
+ *   inaccessible too, and the model reads the text as ending where the
+ *   first refused page begins. The check must be asked about the text's
+ *   pages in order, each once, from its first page on, and about none
+ *   after the first it refuses or beyond the text's end.
  * At every action and after the call the text must be as it was. The
  * first two input bytes also pick a number from -32767 to 32768, which
  * must come through as it is.
@@ -148,6 +155,23 @@ bool region_readable(uintptr_t page)
     return page < start + checked_region->size;
 }
 
+/* The pages of the region refused by the check below (bit n: the region's
+   page n), and the pages it was asked about, in order. */
+unsigned refused_pages;
+std::vector<uintptr_t> pages_asked;
+
+bool pages_readable(uintptr_t page)
+{
+    const uintptr_t start = reinterpret_cast<uintptr_t>(checked_region->start);
+    if (page % text_page_size != 0 || page < start || page >= start + checked_region->size) {
+        fprintf(stderr, "list decoding: a check was asked for page %lx outside the region\n",
+                static_cast<unsigned long>(page));
+        abort();
+    }
+    pages_asked.push_back(page);
+    return (refused_pages & (1u << ((page - start) / text_page_size))) == 0;
+}
+
 /* Only the pages that hold the text change: keeps the two calls per input cheap. */
 void set_access(const low_region& r, const char* text, int access)
 {
@@ -203,6 +227,69 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check_unterminated(o, outcome, expected);
         }
         set_access(region, text, PROT_READ | PROT_WRITE);
+    }
+
+    /* refused pages anywhere in the text: the parameters are the bytes
+       behind its zero (none: the text at the start of its page, the page
+       after its first refused) */
+    if (length + 1 <= region.size - text_page_size) {
+        const uint8_t* const parameters = data + length + 1;
+        const size_t parameter_count = size > length + 1 ? size - length - 1 : 0;
+        const size_t shift = parameter_count >= 2
+                                 ? (parameters[0] | (parameters[1] << 8)) % text_page_size
+                                 : 0;
+        const unsigned refused =
+            parameter_count >= 4 ? parameters[2] | (parameters[3] << 8) : 2u;
+        char* const text = region.start + shift;
+        memcpy(text, guard.c_str(), length + 1);
+        const uintptr_t first_page = reinterpret_cast<uintptr_t>(region.start);
+        const size_t pages = (shift + length) / text_page_size + 1;   /* those the text and its zero touch */
+        refused_pages = refused & ((1u << (pages < 16 ? pages : 16)) - 1);
+        /* the text as the decoder may see it: up to the first refused page */
+        size_t seen = length;
+        for (size_t p = 0; p < pages; ++p) {
+            if (refused_pages & (1u << p)) {
+                const size_t at = p * text_page_size;
+                seen = at > shift ? at - shift : 0;
+                if (seen > length)
+                    seen = length;
+                break;
+            }
+        }
+        const model_list expected_seen = model_list_text(guard.substr(0, seen));
+        const std::string seen_guard = guard.substr(0, seen);
+        set_access(region, text, PROT_READ);
+        for (size_t p = 0; p < pages && p < 16; ++p)
+            if (refused_pages & (1u << p))
+                mprotect(region.start + p * text_page_size, text_page_size, PROT_NONE);
+        const uintptr_t address = reinterpret_cast<uintptr_t>(text);
+        if (address > 32768 && address <= 0x7FFFFFFF) {
+            checked_region = &region;
+            pages_asked.clear();
+            observer o{text, &seen_guard, {}};
+            const argument_outcome outcome =
+                number_or_list(static_cast<int32_t>(address), pages_readable, record_unterminated, &o);
+            if (outcome != expected_seen.outcome || o.values != expected_seen.values) {
+                fprintf(stderr, "number_or_list with pages %x refused, the text at %zu in its page: outcome %s,"
+                        " model %s\n", refused_pages, shift, outcome_name(outcome),
+                        outcome_name(expected_seen.outcome));
+                fail("decoding differs from the model with refused pages", guard);
+            }
+            /* in order, each once, from the text's first page, and none after a refusal */
+            const uintptr_t text_page = address & ~(text_page_size - 1);
+            const uintptr_t last_page = (address + length) & ~(text_page_size - 1);
+            for (size_t i = 0; i < pages_asked.size(); ++i) {
+                const uintptr_t page = pages_asked[i];
+                if (page != text_page + i * text_page_size || page > last_page)
+                    fail("pages asked out of order, twice or beyond the text", guard);
+                if (i + 1 < pages_asked.size() && (refused_pages & (1u << ((page - first_page) / text_page_size))))
+                    fail("a page asked after one was refused", guard);
+            }
+            if (pages_asked.empty())
+                fail("the text's first page was never asked about", guard);
+        }
+        set_access(region, region.start, PROT_READ | PROT_WRITE);
+        refused_pages = 0;
     }
 
     if (size >= 2) {

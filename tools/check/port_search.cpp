@@ -63,7 +63,12 @@ size_t probe(port_t port, frame_kind kind)
 {
     uint8_t request[longest_request], reply[longest_reply];
     const size_t size = build_request(kind, 0, 0, request);   /* output word 0: everything off */
-    return port_exchange(port, request, size, reply, reply_length(kind));
+    port_drop_input(port);
+    if (port_write(port, request, size) == port_failed)
+        return 0;
+    size_t count = 0;
+    port_read(port, reply, reply_length(kind), &count);
+    return count;
 }
 
 }

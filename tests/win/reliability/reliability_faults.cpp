@@ -320,6 +320,10 @@ TEST_F(fault_test, writes_that_fail_or_end_early_on_each_frame)
             check_eq(reading, f.analog ? no_analog : no_reply, "reading after the write went wrong");
             printf("%s, %s: %d after %.1f ms\n", c.name, f.name, static_cast<int>(reading), took);
             expect_clean_readings(first_values, f);
+            // the clean exchanges hold the link again: the port is kept
+            port_watch_reset();
+            drv.vorbereitung();
+            check(opened_names().empty() && port_closes().empty(), "a link held again is kept as it is");
         }
     }
 }
@@ -552,10 +556,10 @@ TEST_F(fault_test, pause_while_the_box_is_silent)
 
 // The probe of vorbereitung meets the faults: no answer or a part of one is
 // a failed start (port closed, the failure message); any whole answer, even
-// garbage, is a start. Then a clean vorbereitung starts again. Windows
-// refuses a second open of the port the link holds, so the faulted probes
-// go to COM7 and the clean starts to COM5, two names of the one line: each
-// vorbereitung opens the port it names and gives up the one held before.
+// garbage, is a start. Then a clean vorbereitung starts again. Each faulted
+// probe comes from a freshly loaded driver, which holds no port: a driver
+// switching from a port it holds would first send that port its
+// switch-off frame, and here both names lead to the one simulated box.
 TEST_F(fault_test, faults_at_the_probe)
 {
     const struct {
@@ -567,12 +571,12 @@ TEST_F(fault_test, faults_at_the_probe)
         {"1", "late 250 1", false}, {"2", "late 250 1", false},     {"1", "garbage FF 1", true},
         {"2", "garbage 00 1", false}, {"2", "garbage FFFFFFFF 1", true},
     };
-    bool had_port = false;
     for (const auto& c : cases) {
+        reload();
         sim_fault("none");
         set_box(first_values);
         sim_slave(c.slave[0] == '2');
-        use_port("COM7", c.slave);
+        use_port("COM5", c.slave);
         boxes.messages.clear();
         port_watch_reset();
         inject_plan(std::string("probe, slave ") + c.slave, c.plan);
@@ -581,26 +585,25 @@ TEST_F(fault_test, faults_at_the_probe)
         if (!boxes.messages.empty())
             check(boxes.messages[0].text == (c.starts ? success_text : failure_text),
                   "message: " + boxes.messages[0].text);
-        check(opened_names() == std::vector<std::string>{"COM7"}, "the faulted probe opens its port");
-        // the port held before is given up for the new one; a failed
-        // start gives the new one back too
-        check_eq(port_closes().size(), size_t(had_port ? 1 : 0) + (c.starts ? 0 : 1), "ports given back");
+        check(opened_names() == std::vector<std::string>{"COM5"}, "the faulted probe opens its port");
+        check_eq(port_closes().size(), size_t(c.starts ? 0 : 1), "a failed start gives its port back");
         if (!c.starts)
             check_eq(drv.allesaus(), no_reply, "no port after a failed start");
         check(sim_drain(), "whatever came late is on the line");
+        if (c.starts)
+            reload();
         boxes.messages.clear();
-        use_port("COM5", c.slave);
         drv.vorbereitung();
         check(boxes.messages.size() == 1 && boxes.messages[0].text == success_text, "a clean start after it");
-        had_port = true;
         expect_clean_readings(first_values, frame_cases[c.slave[0] == '1' ? 0 : 1]);
     }
 }
 
-// The cable is pulled while the port is open: every command comes back at
-// once with no reply; a vorbereitung while the line is down opens nothing;
-// the line plugged in again works after a vorbereitung on the line's
-// second name, which gives up the dead handle.
+// The cable is pulled while the port is open: every command comes back
+// with no reply within the time-outs; a vorbereitung while the line is
+// down gives the dead handle back and starts nothing; the line plugged in
+// again behind the same name works after the next vorbereitung, which
+// opens and probes it as on a first call.
 TEST_F(fault_test, line_vanishes_while_open_and_comes_back)
 {
     for (const frame_case& f : {frame_cases[0], frame_cases[3]}) {
@@ -624,21 +627,16 @@ TEST_F(fault_test, line_vanishes_while_open_and_comes_back)
         timed("vorbereitung with the line down", digital_frame(f), 1, [&] { drv.vorbereitung(); return 0; });
         check(boxes.messages.empty() || boxes.messages[0].text == failure_text,
               "no success without a line: " + describe_messages());
+        check(port_closes().size() >= 1 && port_closes()[0].name == "COM5", "the dead handle given back");
         check_eq(drv.allesaus(), no_reply, "still no reply");
-        check(opened_names().empty(), "the port the link holds is not opened again");
 
         check(sim_line_up(), "the box simulator plugged a line in");
-        check_eq(drv.allesaus(), no_reply, "the dead handle stays dead");
-        // the port name the link holds is not opened again (Windows would
-        // refuse it); the line's second name opens it and gives the dead
-        // handle back
         boxes.messages.clear();
         port_watch_reset();
-        use_port("COM7", f.slave);
         drv.vorbereitung();
         check(boxes.messages.size() == 1 && boxes.messages[0].text == success_text,
               "vorbereitung on the new line: " + describe_messages());
-        check(port_closes().size() == 1 && port_closes()[0].name == "COM5", "the dead handle given back");
+        check(opened_names() == std::vector<std::string>{"COM5"}, "the same name opens the new line");
         expect_clean_readings(first_values, f);
     }
 }

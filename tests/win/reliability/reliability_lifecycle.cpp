@@ -115,11 +115,12 @@ TEST(lifecycle, serial_driver_load_prepare_unload)
         drv.vorbereitung();
         ++exchanges;
         if (kind == 1) {
-            // the same line under a second name replaces the first port
+            // the same line under a second name replaces the first port,
+            // which gets its switch-off frame before it is given up
             use_port("COM7", slave);
             drv.vorbereitung();
             expected.push_back(success_text);
-            ++exchanges;
+            exchanges += 2;
         }
         const int32_t reading = drv.allesaus();
         ++exchanges;

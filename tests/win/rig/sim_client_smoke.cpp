@@ -204,23 +204,90 @@ TEST_F(sim_line, reset_drops_bytes_still_queued)
     EXPECT_EQ(exchange({0xC1, 0x00}, 1).hex, "00");
 }
 
+// What a pulled adapter looks like to the driver under Wine: the handle
+// stays, its writes and status queries fail, its reads come back at once
+// with nothing. The line plugged in again is a new pty behind the same
+// port name; the old handle stays dead, a fresh open reaches the box.
 TEST_F(sim_line, pulled_cable_and_a_fresh_line)
 {
+    std::string before, down, after;
+    ASSERT_TRUE(::sim_line(before));
+    EXPECT_EQ(before.compare(0, 3, "up "), 0) << before;
     ASSERT_TRUE(sim_hangup());
+    ASSERT_TRUE(::sim_line(down));
+    EXPECT_EQ(down, "down" + before.substr(2));
     BYTE request[] = {0xC1, 0x00};
     DWORD written = 0;
     const BOOL wrote = WriteFile(line, request, sizeof request, &written, nullptr);
     const DWORD write_error = wrote ? 0 : GetLastError();
+    DWORD errors = 0;
+    COMSTAT status;
+    const BOOL asked = ClearCommError(line, &errors, &status);
+    const DWORD status_error = asked ? 0 : GetLastError();
     const line_read dead = read(1);
-    printf("dead line: WriteFile %s (error %lu), read %.1f ms\n", wrote ? "TRUE" : "FALSE",
-           static_cast<unsigned long>(write_error), dead.elapsed_ms);
+    printf("dead line: WriteFile %s (error %lu), ClearCommError %s (error %lu), read %.1f ms\n",
+           wrote ? "TRUE" : "FALSE", static_cast<unsigned long>(write_error), asked ? "TRUE" : "FALSE",
+           static_cast<unsigned long>(status_error), dead.elapsed_ms);
+    EXPECT_FALSE(wrote);
+    EXPECT_FALSE(asked);
     EXPECT_EQ(dead.hex, "");
 
     ASSERT_TRUE(sim_line_up());
+    ASSERT_TRUE(::sim_line(after));
+    EXPECT_EQ(after.compare(0, 3, "up "), 0) << after;
+    EXPECT_NE(after, before) << "a pty of its own";
+    EXPECT_FALSE(WriteFile(line, request, sizeof request, &written, nullptr)) << "the old handle stays dead";
     CloseHandle(line);
     line = open_line();
     ASSERT_NE(line, INVALID_HANDLE_VALUE);
     EXPECT_EQ(exchange({0xC1, 0x00}, 1).hex, "00");
+}
+
+// A case that ends with the cable pulled leaves the next one a line: reset
+// plugs it in again.
+TEST_F(sim_line, reset_plugs_a_pulled_line_in_again)
+{
+    ASSERT_TRUE(sim_hangup());
+    ASSERT_TRUE(sim_reset());
+    std::string state;
+    ASSERT_TRUE(::sim_line(state));
+    EXPECT_EQ(state.compare(0, 3, "up "), 0) << state;
+    CloseHandle(line);
+    line = open_line();
+    ASSERT_NE(line, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(exchange({0xC1, 0x00}, 1).hex, "00");
+}
+
+// A second box behind COM7 for as long as it is plugged in: its own
+// record and inputs; taken away, COM7 is again a second name of COM5.
+TEST_F(sim_line, a_second_box_behind_com7)
+{
+    ASSERT_TRUE(sim_second_up());
+    ASSERT_TRUE(sim_command("second inputs 5A", nullptr, 0));
+    ASSERT_TRUE(sim_inputs(0x11));
+    HANDLE first = line;
+    line = CreateFileA("COM7", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(line, INVALID_HANDLE_VALUE);
+    COMMTIMEOUTS timeouts = {5, 4, 30, 1, 10};
+    SetCommTimeouts(line, &timeouts);
+    EXPECT_EQ(exchange({0xC1, 0x03}, 1).hex, "5A");
+    std::vector<std::string> second, frames;
+    ASSERT_TRUE(sim_second_frames(second));
+    EXPECT_EQ(second, std::vector<std::string>{"C103"});
+    EXPECT_EQ(sim_second_outputs(), 0x03);
+    ASSERT_TRUE(sim_frames(frames));
+    EXPECT_TRUE(frames.empty()) << "the first box saw nothing";
+    CloseHandle(line);
+
+    ASSERT_TRUE(sim_second_down());
+    char answer[64];
+    EXPECT_FALSE(sim_command("second frames", answer, sizeof answer));
+    line = CreateFileA("COM7", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(line, INVALID_HANDLE_VALUE);
+    SetCommTimeouts(line, &timeouts);
+    EXPECT_EQ(exchange({0xC1, 0x00}, 1).hex, "11") << "COM7 leads to the first box again";
+    CloseHandle(line);
+    line = first;
 }
 
 TEST(sim_control, refuses_bad_commands)

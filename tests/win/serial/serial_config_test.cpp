@@ -5,6 +5,8 @@
 // while the real registry and the real profile reader of the prefix answer.
 #include "serial_fixture.h"
 
+#include <string.h>
+
 #include <windows.h>
 
 #include "import_patch.h"
@@ -17,9 +19,11 @@ struct profile_read {
 };
 std::vector<profile_read> profile_reads;
 DWORD (WINAPI* real_profile)(LPCSTR, LPCSTR, LPCSTR, LPSTR, DWORD, LPCSTR);
+void check_read_buffer();
 
 DWORD WINAPI watch_profile(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size, LPCSTR path)
 {
+    check_read_buffer();
     profile_reads.push_back({section ? section : "<null>", key ? key : "<null>", def ? def : "<null>",
                              path ? path : "<null>", size});
     return real_profile(section, key, def, out, size, path);
@@ -31,10 +35,71 @@ LONG (WINAPI* real_query)(HKEY, LPCSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
 int queries;
 bool vanish_after_size_query;
 
+// Windows hands a text stored without its zero back as it is stored, with
+// the stored byte count; Wine adds the zero whenever the buffer has room.
+// Faked here for LOGOTreiber: stored_text is what the registry holds.
+bool windows_answer;
+std::string stored_text;
+// The value empty by the time of the data read, after its size was asked.
+bool empty_at_read;
+
+// The driver's buffer for the data read, and the heap's own bytes in front
+// of its block as they were then: checked again while the block is still
+// in use, at the lookup's first profile read, with the heap's own check of
+// the block and of the whole heap (a byte written past the block's end
+// lands in the next block's header). The bytes behind the block are not
+// compared: the allocations in between may change the next block.
+const size_t guard_size = 8;
+const BYTE* read_buffer;
+SIZE_T read_block;
+std::string guard_before;
+bool guard_checked, guard_intact, block_valid;
+
+void note_read_buffer(const BYTE* data)
+{
+    read_buffer = data;
+    read_block = HeapSize(GetProcessHeap(), 0, data);
+    if (read_block == static_cast<SIZE_T>(-1))
+        return;
+    guard_before.assign(reinterpret_cast<const char*>(data) - guard_size, guard_size);
+}
+
+void check_read_buffer()
+{
+    if (!read_buffer || guard_checked || read_block == static_cast<SIZE_T>(-1))
+        return;
+    guard_checked = true;
+    guard_intact = guard_before == std::string(reinterpret_cast<const char*>(read_buffer) - guard_size, guard_size);
+    block_valid = HeapValidate(GetProcessHeap(), 0, read_buffer) != 0 && HeapValidate(GetProcessHeap(), 0, nullptr) != 0;
+}
+
 LONG WINAPI watch_query(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
 {
-    if (++queries == 2 && vanish_after_size_query)
+    ++queries;
+    if (windows_answer && name && strcmp(name, "LOGOTreiber") == 0) {
+        const DWORD stored = static_cast<DWORD>(stored_text.size());
+        if (type)
+            *type = REG_SZ;
+        if (data) {
+            note_read_buffer(data);
+            if (*size < stored) {
+                *size = stored;
+                return ERROR_MORE_DATA;
+            }
+            memcpy(data, stored_text.data(), stored);
+        }
+        *size = stored;
+        return ERROR_SUCCESS;
+    }
+    if (queries == 2 && vanish_after_size_query)
         delete_driver_value();
+    if (queries == 2 && empty_at_read && data) {
+        note_read_buffer(data);
+        if (type)
+            *type = REG_SZ;
+        *size = 0;
+        return ERROR_SUCCESS;
+    }
     return real_query(key, name, reserved, type, data, size);
 }
 
@@ -47,6 +112,10 @@ protected:
         profile_reads.clear();
         queries = 0;
         vanish_after_size_query = false;
+        windows_answer = false;
+        empty_at_read = false;
+        read_buffer = nullptr;
+        guard_checked = guard_intact = block_valid = false;
         DeleteFileA(windows_ini);
         serial_test::SetUp();
     }
@@ -116,6 +185,41 @@ TEST_F(config_test, driver_directory_joined_with_the_file_name_as_it_is)
         drv.vorbereitung();
         EXPECT_EQ(ini_path(), c.path) << c.data;
     }
+}
+
+// As Windows answers for a text stored without its zero: the bytes as
+// stored and their count. The directory keeps its last character, and the
+// zero the driver puts behind it stays inside its block.
+TEST_F(config_test, a_text_stored_without_its_zero_keeps_its_last_character)
+{
+    for (const char* directory : {"C:\\karvi_test", "C:\\k", "C:\\karvi_test\\"}) {
+        SCOPED_TRACE(directory);
+        profile_reads.clear();
+        read_buffer = nullptr;
+        guard_checked = false;
+        set_driver_directory(directory);
+        windows_answer = true;
+        stored_text = directory;
+        drv.vorbereitung();
+        EXPECT_EQ(ini_path(), std::string(directory) + "\\comZendro.INI");
+        ASSERT_TRUE(guard_checked) << "the data read's buffer is a heap block";
+        EXPECT_TRUE(guard_intact) << "the heap's bytes in front of the block were written";
+        EXPECT_TRUE(block_valid);
+    }
+}
+
+// The value is emptied between the size query and the data read: the
+// directory is empty, and nothing is written outside the block.
+TEST_F(config_test, a_value_emptied_after_its_size_was_asked_leaves_the_heap_as_it_was)
+{
+    set_driver_directory("C:\\karvi_test");
+    empty_at_read = true;
+    drv.vorbereitung();
+    EXPECT_EQ(queries, 2);
+    EXPECT_EQ(ini_path(), "\\comZendro.INI");
+    ASSERT_TRUE(guard_checked) << "the data read's buffer is a heap block";
+    EXPECT_TRUE(guard_intact) << "the heap's bytes in front of the block were written";
+    EXPECT_TRUE(block_valid);
 }
 
 TEST_F(config_test, key_present_value_absent_reads_from_the_root)

@@ -72,7 +72,10 @@ protected:
 
     /* vorbereitung against the simulated box, then a clean record; with the
        slave setting 2 the simulated slave box is attached too. A driver
-       that holds COM5 already is loaded afresh first. */
+       that holds COM5 already is loaded afresh first. On a machine so busy
+       that the simulator's answer to the probe comes after the read
+       time-out, the failed start (which holds no port) is tried again:
+       this is the set-up, not the probe's test. */
     void prepare(const char* slave = "1")
     {
         if (port_held("COM5"))
@@ -80,6 +83,12 @@ protected:
         sim_slave(std::string(slave) == "2");
         use_port("COM5", slave);
         drv.vorbereitung();
+        for (int again = 0; again < 3 && boxes.messages.size() == 1 && boxes.messages[0].text == failure_text;
+             ++again) {
+            ASSERT_TRUE(sim_drain());
+            boxes.messages.clear();
+            drv.vorbereitung();
+        }
         ASSERT_EQ(boxes.messages.size(), 1u) << describe_messages();
         ASSERT_EQ(boxes.messages[0].text, success_text);
         boxes.messages.clear();

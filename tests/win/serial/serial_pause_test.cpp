@@ -364,3 +364,103 @@ TEST_F(pause_test, escape_pressed_before_the_call_ends_it_at_once)
 }
 
 }
+
+namespace {
+
+// The turns of a wait and the yields between them, seen at the driver's
+// imports of GetAsyncKeyState (one query a turn) and Sleep.
+unsigned long key_queries, sleeps;
+DWORD last_sleep_ms;
+SHORT (WINAPI* real_key_state)(int);
+void (WINAPI* real_sleep)(DWORD);
+
+SHORT WINAPI count_key_state(int key)
+{
+    ++key_queries;
+    return real_key_state(key);
+}
+
+void WINAPI count_sleep(DWORD ms)
+{
+    ++sleeps;
+    last_sleep_ms = ms;
+    real_sleep(ms);
+}
+
+class pause_yield_test : public pause_test {
+protected:
+    void after_load() override
+    {
+        key_queries = sleeps = 0;
+        real_key_state = reinterpret_cast<decltype(real_key_state)>(
+            patch_import(drv.module, "USER32.dll", "GetAsyncKeyState", reinterpret_cast<void*>(count_key_state)));
+        real_sleep = reinterpret_cast<decltype(real_sleep)>(
+            patch_import(drv.module, "KERNEL32.dll", "Sleep", reinterpret_cast<void*>(count_sleep)));
+        ASSERT_TRUE(real_key_state && real_sleep);
+    }
+
+    void count_from_here()
+    {
+        key_queries = sleeps = 0;
+        last_sleep_ms = 0;
+    }
+};
+
+// No line to wait on: nothing open yet, a probe that went unanswered, the
+// cable pulled from the open port. Every turn comes straight back from its
+// exchange, so each but the last is followed by a short yield; the wait
+// still ends at the first turn past its bound (on the real counter, with
+// slack for a busy machine), and Escape still ends it.
+TEST_F(pause_yield_test, without_a_line_each_turn_yields_and_the_wait_keeps_its_time)
+{
+    enum class no_line { never_prepared, probe_unanswered, cable_pulled };
+    for (const no_line how : {no_line::never_prepared, no_line::probe_unanswered, no_line::cable_pulled}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        reload();
+        boxes.messages.clear();
+        sim_reset();
+        if (how == no_line::probe_unanswered) {
+            sim_fault("silent 1");
+            drv.vorbereitung();
+        } else if (how == no_line::cable_pulled) {
+            prepare("1");
+            ASSERT_TRUE(sim_hangup());
+        }
+        count_from_here();
+        const DWORD took = timed_pause(3);
+        EXPECT_GE(took, 290u) << "the bound is 300 ms on the counter";
+        EXPECT_LT(took, 2000u);
+        EXPECT_GE(key_queries, 2u);
+        EXPECT_EQ(sleeps, key_queries - 1) << "a yield after every turn but the last";
+        EXPECT_EQ(last_sleep_ms, 1u);
+
+        count_from_here();
+        press_escape();
+        const DWORD ended = timed_pause(1e300);
+        EXPECT_LT(ended, 2000u);
+        EXPECT_EQ(key_queries, 1u) << "the Escape pressed before the call ends the first turn";
+        release_escape();
+        if (how == no_line::cable_pulled)
+            ASSERT_TRUE(sim_line_up());
+    }
+}
+
+// With a box on the line every turn waits on its exchange: no yield, the
+// pace is the pace of the exchanges. A box that does not answer keeps the
+// pace of the read time-out, still without a yield.
+TEST_F(pause_yield_test, on_a_line_the_turns_follow_each_other_at_once)
+{
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent box" : "box answering");
+        prepare("1");
+        if (silent)
+            sim_fault("silent 0");
+        count_from_here();
+        timed_pause(2);
+        EXPECT_GE(key_queries, 2u);
+        EXPECT_EQ(sleeps, 0u);
+        sim_fault("none");
+    }
+}
+
+}

@@ -61,6 +61,7 @@ std::vector<watched_close> closes;
 std::map<HANDLE, std::string> open_handles;   /* handle -> name it was opened by */
 std::vector<unsigned> held_by_others;
 std::map<unsigned, unsigned> redirections;
+unsigned long calls_seen;   /* opens and closes, for their order */
 
 /* the ports of the test prefix: the box's line (COM5 and its second name
    COM7), the simulator's control channel (COM6), a device that is no port
@@ -84,6 +85,7 @@ bool held(unsigned port)
 HANDLE fail(watched_open& record, DWORD error)
 {
     record.error = error;
+    record.order = ++calls_seen;
     opens.push_back(record);
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
@@ -92,7 +94,7 @@ HANDLE fail(watched_open& record, DWORD error)
 HANDLE WINAPI watch_create_file(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD how,
                                 DWORD flags, HANDLE tmpl)
 {
-    watched_open record{name ? name : "<null>", access, share, how, flags, INVALID_HANDLE_VALUE, 0};
+    watched_open record{name ? name : "<null>", access, share, how, flags, INVALID_HANDLE_VALUE, 0, 0};
     const int number = name ? com_port(name) : -1;
     const unsigned port = number > 0 ? static_cast<unsigned>(number) : 0;
     std::string target = record.name;
@@ -112,6 +114,7 @@ HANDLE WINAPI watch_create_file(LPCSTR name, DWORD access, DWORD share, LPSECURI
     if (h == INVALID_HANDLE_VALUE)
         return fail(record, GetLastError());
     record.handle = h;
+    record.order = ++calls_seen;
     opens.push_back(record);
     open_handles[h] = record.name;
     return h;
@@ -120,7 +123,7 @@ HANDLE WINAPI watch_create_file(LPCSTR name, DWORD access, DWORD share, LPSECURI
 BOOL WINAPI watch_close_handle(HANDLE h)
 {
     const auto known = open_handles.find(h);
-    closes.push_back({h, known != open_handles.end() ? known->second : std::string()});
+    closes.push_back({h, known != open_handles.end() ? known->second : std::string(), ++calls_seen});
     if (known != open_handles.end())
         open_handles.erase(known);
     return real_close_handle(h);

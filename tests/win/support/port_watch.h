@@ -28,11 +28,13 @@ struct watched_open {
     DWORD access, share, how, flags;
     HANDLE handle;               /* INVALID_HANDLE_VALUE when refused or failed */
     DWORD error;                 /* the last error of a failed open, else 0 */
+    unsigned long order;         /* place among all opens and closes seen */
 };
 
 struct watched_close {
     HANDLE handle;
     std::string name;            /* the name it was opened by, or empty */
+    unsigned long order;         /* place among all opens and closes seen */
 };
 
 /* Take over the module's imports of CreateFileA and CloseHandle. False if

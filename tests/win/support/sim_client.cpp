@@ -151,6 +151,15 @@ bool sim_reset() { return command("reset"); }
 bool sim_clear() { return command("clear"); }
 bool sim_hangup() { return command("hangup"); }
 bool sim_line_up() { return command("line up"); }
+bool sim_line(std::string& state)
+{
+    std::string answer;
+    if (!exchange("line", answer) || answer.size() < 3)
+        return false;
+    state = answer.substr(3);
+    return true;
+}
+
 bool sim_slave(bool attached) { return command(attached ? "slave on" : "slave off"); }
 bool sim_fault(const char* plan) { return command(std::string("fault ") + plan); }
 bool sim_send(const char* hex) { return command(std::string("send ") + hex); }
@@ -170,11 +179,13 @@ bool sim_analog(int channel, unsigned value)
     return command(line);
 }
 
-bool sim_frames(std::vector<std::string>& frames)
+namespace {
+
+bool frames_of(const char* query, std::vector<std::string>& frames)
 {
     frames.clear();
     std::string answer;
-    if (!exchange("frames", answer))
+    if (!exchange(query, answer))
         return false;
     /* "ok N F1 F2 ...": the count first, then one word a frame */
     size_t at = answer.find(' ', 3);
@@ -186,6 +197,14 @@ bool sim_frames(std::vector<std::string>& frames)
     }
     return static_cast<long>(frames.size()) == count;
 }
+
+}
+
+bool sim_frames(std::vector<std::string>& frames) { return frames_of("frames", frames); }
+bool sim_second_frames(std::vector<std::string>& frames) { return frames_of("second frames", frames); }
+bool sim_second_up() { return command("second up"); }
+bool sim_second_down() { return command("second down"); }
+long sim_second_outputs() { return number_answer("second outputs", 16); }
 
 long sim_count() { return number_answer("count", 10); }
 long sim_outputs() { return number_answer("outputs", 16); }

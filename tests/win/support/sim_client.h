@@ -42,9 +42,20 @@ bool sim_send(const char* hex);
 bool sim_drain();
 bool sim_hangup();                          /* pull the cable */
 bool sim_line_up();                         /* a fresh line behind the same port */
+/* "up PTY" or "down PTY" (the pty last up): a line plugged in again is a
+   new pty, with a number of its own */
+bool sim_line(std::string& state);
 
 /* every recorded request, oldest first, as upper-case hex ("C22181") */
 bool sim_frames(std::vector<std::string>& frames);
+
+/* A second box on a line of its own, behind COM7 (which is otherwise a
+   second name of COM5's line) until sim_second_down or sim_reset. Box
+   commands for it go as "second COMMAND" through sim_command. */
+bool sim_second_up();
+bool sim_second_down();
+bool sim_second_frames(std::vector<std::string>& frames);
+long sim_second_outputs();
 
 /* -1 when the simulator did not answer */
 long sim_count();                           /* requests recorded */
