@@ -182,14 +182,20 @@ FunctionEnd
 !define helper_run "!insertmacro helper"
 
 ; ---------------------------------------------------------------- components
+; The files are put in place all together by the hidden section below;
+; these only carry the choice and the space each needs (KiB).
 Section "Treiber comZendro.dll und usbZendro40.dll" section_drivers
     SectionIn RO
+    AddSize 72
 SectionEnd
 Section "Interface-Prüfung (findet die Box, schreibt comZendro.INI)" section_check
+    AddSize 440
 SectionEnd
 Section "Konsole host_console.exe mit Prüfläufen" section_console
+    AddSize 400
 SectionEnd
 Section /o "Übungsbox (Zendro40.DLL zum Üben ohne Box)" section_practice
+    AddSize 25
 SectionEnd
 
 ; ---------------------------------------------------------------- start
