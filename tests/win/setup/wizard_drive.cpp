@@ -114,6 +114,16 @@ std::string wizard::text_of(HWND window)
     return text;
 }
 
+HWND wizard::wait_for_text(const std::string& part) const
+{
+    for (int waited = 0; waited < 10000; waited += 20) {
+        if (HWND found = find_text(window, part))
+            return found;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
 std::string wizard::page_texts() const
 {
     text_search s = {"", nullptr, ""};

@@ -28,6 +28,9 @@ struct wizard {
     /* the first window below root whose text contains part, or null */
     static HWND find_text(HWND root, const std::string& part);
     static std::string text_of(HWND window);
+    /* waits (up to 10 s) until a window of the wizard shows part: a page
+       fills in its texts after it is there; null if none came */
+    HWND wait_for_text(const std::string& part) const;
     /* all the texts of the page, one a line */
     std::string page_texts() const;
     bool ended(DWORD milliseconds);

@@ -72,16 +72,15 @@ TEST_F(wizard_test, a_teacher_clicks_through_and_the_check_program_opens_on_its_
     CreateDirectoryA("C:\\Schule", nullptr);
     set_driver_directory(folder.c_str());
     ASSERT_TRUE(w.start(program_file(SETUP_NEW), ""));
-    EXPECT_NE(w.page_texts().find("Karvi-Treiber 1.0.0"), std::string::npos) << w.page_texts();
+    EXPECT_TRUE(w.wait_for_text("Karvi-Treiber 1.0.0")) << w.page_texts();
     ASSERT_TRUE(w.next());   // the licence
     ASSERT_TRUE(w.next());   // the components
     ASSERT_TRUE(w.next());   // the target folder
-    EXPECT_NE(w.page_texts().find("so ist es f\xFCr Sie eingestellt (LOGOTreiber"), std::string::npos)
-        << w.page_texts();
+    EXPECT_TRUE(w.wait_for_text("so ist es f\xFCr Sie eingestellt (LOGOTreiber")) << w.page_texts();
     ASSERT_TRUE(w.next());   // installing (the practice box's page is left out: not chosen)
     ASSERT_TRUE(w.wait_for_next());
     ASSERT_TRUE(w.next());   // finish
-    const HWND run = wizard::find_text(w.window, "Interface-Pr\xFC" "fung jetzt starten");
+    const HWND run = w.wait_for_text("Interface-Pr\xFC" "fung jetzt starten");
     ASSERT_TRUE(run) << w.page_texts();
     ASSERT_TRUE(w.next());   // "Fertig stellen", the box left as it is: ticked
     ASSERT_TRUE(w.ended(20000));
@@ -105,9 +104,8 @@ TEST_F(wizard_test, without_a_driver_value_the_target_page_says_karvi_must_be_se
     ASSERT_TRUE(w.next());
     ASSERT_TRUE(w.next());
     ASSERT_TRUE(w.next());
-    const std::string texts = w.page_texts();
-    EXPECT_NE(texts.find("LOGOTreiber fehlt"), std::string::npos) << texts;
-    EXPECT_NE(texts.find("muss Karvi danach auf diesen Ordner"), std::string::npos) << texts;
+    EXPECT_TRUE(w.wait_for_text("LOGOTreiber fehlt")) << w.page_texts();
+    EXPECT_TRUE(w.wait_for_text("muss Karvi danach auf diesen Ordner")) << w.page_texts();
 }
 
 }
