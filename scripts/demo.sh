@@ -137,7 +137,6 @@ echo "   wine $(basename "$setup") /S /D=C:\Karvi\Treiber"
 ini_before=$(md5sum <"$drivers/comZendro.INI")
 rc=0
 wine "$setup" /S '/D=C:\Karvi\Treiber' >>"$log" 2>&1 </dev/null || rc=$?
-wineserver -w
 echo "   exit code $rc; its log, C:\ProgramData\Karvi-Treiber\setup.log:"
 tr -d '\r' <"$prefix/drive_c/ProgramData/Karvi-Treiber/setup.log" | iconv -f cp1252 -t utf-8 | grep -v '^$' | sed 's/^/      /'
 [ "$(md5sum <"$drivers/comZendro.INI")" = "$ini_before" ] && echo "   comZendro.INI: kept byte for byte"
