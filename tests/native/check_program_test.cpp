@@ -1,5 +1,6 @@
 // The check program's pure parts: the pitfall warnings, the wording of a
-// port search, the line-preserving INI rewrite and the PE header reading.
+// port search, the INI file as Windows' profile reader sees it and its
+// line-preserving rewrite, and the PE header reading.
 // Compiled from UTF-8 into code page 1252, as the program is.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "ini_rewrite.h"
+#include "ini_text.h"
+#include "port_name.h"
 #include "pe_header.h"
 #include "probe_verdict.h"
 #include "settings_explain.h"
@@ -82,6 +85,21 @@ TEST(check_settings, each_pitfall_has_its_warning)
         {"no COM port", [](settings_facts& f) { f.name = "LPT1"; f.port = "LPT1"; }, "„LPT1“ ist kein COM-Anschluss"},
         {"empty name", [](settings_facts& f) { f.name = ""; f.port = ""; }, "„Name“ ist leer"},
         {"Slave neither 1 nor 2", [](settings_facts& f) { f.slave = "ja"; }, "„Slave=ja“ gilt als 1"},
+        {"folder missing", [](settings_facts& f) { f.ini_exists = false; f.folder_exists = false; },
+         "Den Ordner C:\\Karvi\\Treiber gibt es nicht. Der Treiber findet comZendro.INI deshalb nicht und nimmt COM1 "
+         "ohne Erweiterungs-Interface. Die Seite „Installieren“ legt den Ordner an"},
+        {"relative folder", [](settings_facts& f) { f.directory = "..\\Treiber"; },
+         "„LOGOTreiber“ nennt den Ordner „..\\Treiber“ ohne Laufwerk. Der Treiber sucht ihn von dem Ordner aus, in "
+         "dem Karvi läuft"},
+        {"folder on the current drive", [](settings_facts& f) { f.directory = "\\Karvi\\Treiber"; }, "ohne Laufwerk"},
+        {"UTF-8 mark hides [Port]", [](settings_facts& f) { f.hidden_section = "Port"; },
+         "comZendro.INI beginnt mit der Markierung „UTF-8 mit BOM“, und gleich dahinter steht [Port]. Windows "
+         "übersieht diesen Abschnitt deshalb: der Treiber liest „Name“ nicht und öffnet COM1. „Übernehmen“ schreibt "
+         "die Datei ohne die Markierung zurück"},
+        {"UTF-8 mark hides [Konfiguration]", [](settings_facts& f) { f.hidden_section = "konfiguration"; },
+         "der Treiber liest „Slave“ nicht und nimmt 1, also kein Erweiterungs-Interface."},
+        {"an encoding that cannot be rewritten", [](settings_facts& f) { f.encoding_problem = "als „UTF-16 BE“"; },
+         "als „UTF-16 BE“"},
     };
     for (const auto& c : cases) {
         settings_facts f = good_facts();
@@ -109,6 +127,46 @@ TEST(check_settings, text_is_code_page_1252)
     const std::string t = all(settings_warnings(f));
     EXPECT_NE(t.find("\x84Slave\x93"), std::string::npos);   // „Slave“
     EXPECT_EQ(t.find("\xC3"), std::string::npos);            // no UTF-8 left
+}
+
+TEST(check_settings, a_missing_folder_is_named_instead_of_the_file)
+{
+    settings_facts f = good_facts();
+    f.ini_exists = false;
+    f.folder_exists = false;
+    EXPECT_EQ(all(settings_warnings(f)).find("Die Datei"), std::string::npos) << all(settings_warnings(f));
+}
+
+TEST(check_settings, folders_that_may_not_be_written_to)
+{
+    struct folder {
+        const char* directory;
+        bool relative;
+        const char* reason;   /* empty: usable */
+    };
+    const folder cases[] = {
+        {"C:\\Karvi\\Treiber", false, ""},
+        {"c:/Karvi", false, ""},
+        {"\\\\server\\karvi", false, ""},
+        {"..\\Treiber", true, "„LOGOTreiber“ nennt den Ordner „..\\Treiber“ ohne Laufwerk. Welchen Ordner der Treiber "
+                               "damit meint, hängt davon ab, wo Karvi gestartet wird."},
+        {"Treiber", true, "ohne Laufwerk"},
+        {"C:Treiber", true, "ohne Laufwerk"},
+        {"\\Treiber", true, "ohne Laufwerk"},
+        {"\"C:\\Karvi\"", true, "keinen brauchbaren Ordner"},
+        {"%ProgramFiles%\\Karvi", true, "keinen brauchbaren Ordner"},
+        {"C:\\Karvi ", false, "keinen brauchbaren Ordner"},
+    };
+    for (const auto& c : cases) {
+        settings_facts f = good_facts();
+        f.directory = c.directory;
+        EXPECT_EQ(directory_is_relative(c.directory), c.relative) << c.directory;
+        const std::string reason = unusable_directory_reason(f);
+        if (*c.reason == '\0')
+            EXPECT_EQ(reason, "") << c.directory;
+        else
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.directory << ": " << reason;
+    }
 }
 
 TEST(check_settings, com_port_names)
@@ -179,6 +237,124 @@ TEST(check_ini, rewrite_keeps_every_other_line)
     };
     for (const auto& c : cases)
         EXPECT_EQ(rewrite_ini(c.before, c.name, c.slave), c.after) << c.what;
+}
+
+std::string utf16(const std::string& text_1252, bool big_endian)
+{
+    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text_1252) {
+        const char zero = '\0';
+        out += big_endian ? std::string(1, zero) + c : std::string(1, c) + zero;
+    }
+    return out;
+}
+
+/* The port and slave value the driver ends up with, by Windows' reader */
+std::string windows_port(const std::string& bytes)
+{
+    char name[port_name_size], device[port_device_size];
+    choose_port(windows_profile_string(bytes, "Port", "Name", "COM1", 2048).c_str(), name, device);
+    return name;
+}
+
+std::string windows_slave(const std::string& bytes)
+{
+    return windows_profile_string(bytes, "Konfiguration", "Slave", "1", 2048);
+}
+
+TEST(check_ini, each_kind_of_file_as_windows_reads_it_and_after_the_rewrite)
+{
+    const std::string mb(1 << 20, 'x');
+    struct file {
+        const char* what;
+        std::string bytes;
+        std::string port, slave;   /* what Windows' reader gives the driver today */
+        bool rewritable;
+        std::string kept;          /* a line the rewrite must keep */
+    };
+    const file cases[] = {
+        {"ANSI", "; f\xFCr Raum 12\r\n[Port]\r\nName=COM3\r\n[Konfiguration]\r\nSlave=2\r\n", "COM3", "2", true,
+         "; f\xFCr Raum 12"},
+        {"UTF-8 mark, [Port] on its first line: Windows does not see it",
+         "\xEF\xBB\xBF[Port]\r\nName=COM3\r\n[Konfiguration]\r\nSlave=2\r\n", "COM1", "2", true, "[Konfiguration]"},
+        {"UTF-8 mark, [Konfiguration] on its first line", "\xEF\xBB\xBF[Konfiguration]\r\nSlave=2\r\n[Port]\r\nName=COM3\r\n",
+         "COM3", "1", true, "[Port]"},
+        {"UTF-8 mark before a comment: harmless", "\xEF\xBB\xBF; Karvi\r\n[Port]\r\nName=COM3\r\n", "COM3", "1", true, "[Port]"},
+        {"UTF-16 LE: read as text", utf16("; f\xFCr Raum 12\r\n[Port]\r\nName=COM3\r\n[Konfiguration]\r\nSlave=2\r\n", false),
+         "COM3", "2", true, "; f\xFCr Raum 12"},
+        {"UTF-16 BE", utf16("[Port]\r\nName=COM3\r\n", true), "COM1", "1", false, ""},
+        {"CR alone", "[Port]\rName=COM3\r[Konfiguration]\rSlave=2", "COM3", "2", true, "[Konfiguration]"},
+        {"[Port]] opens another section", "[Port]]\r\nName=COM3\r\n", "COM1", "1", true, "[Port]]"},
+        {"Name without =: a key without a value", "[Port]\r\nName\r\nName=COM3\r\n", "COM1", "1", true, "Name=COM3"},
+        {"a 1 MB line", "; " + mb + "\r\n[Port]\r\nName=COM3\r\n", "COM3", "1", true, "; " + mb},
+        {"no final line end", "[Konfiguration]\r\nSlave=2", "COM1", "2", true, "[Konfiguration]"},
+        {"quotes around the value", "[Port]\r\nName = \"COM4\" \r\n", "COM4", "1", true, ""},
+        {"only the first of two [Port] sections", "[Port]\r\nBaud=1\r\n[Port]\r\nName=COM3\r\n", "COM1", "1", true,
+         "Baud=1"},
+        {"keys before any section belong to none", "Name=COM3\r\n[Port]\r\n", "COM1", "1", true, "Name=COM3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(windows_port(c.bytes), c.port) << c.what;
+        EXPECT_EQ(windows_slave(c.bytes), c.slave) << c.what;
+        const ini_decoded d = decode_ini(c.bytes);
+        EXPECT_EQ(d.rewritable, c.rewritable) << c.what;
+        if (!d.rewritable) {
+            EXPECT_FALSE(d.problem.empty()) << c.what;
+            continue;
+        }
+        /* the rewrite and the reader see the same file: Windows reads what
+           was written, and nothing else changed */
+        const std::string after = rewrite_ini(d.text, "COM5", "2");
+        EXPECT_EQ(windows_port(after), "COM5") << c.what;
+        EXPECT_EQ(windows_slave(after), "2") << c.what;
+        if (!c.kept.empty())
+            EXPECT_NE(after.find(c.kept + "\r\n"), std::string::npos) << c.what;
+        EXPECT_NE(after.compare(0, 3, "\xEF\xBB\xBF"), 0) << c.what << ": written without the mark";
+        EXPECT_EQ(after.find('\0'), std::string::npos) << c.what;
+        /* a key the rewrite leaves alone reads as before */
+        const std::string port_only = rewrite_ini(d.text, "COM5", "");
+        EXPECT_EQ(windows_slave(port_only), windows_slave(d.text)) << c.what;
+    }
+}
+
+TEST(check_ini, what_cannot_be_rewritten_is_named)
+{
+    struct refusal {
+        const char* what;
+        std::string bytes;
+        ini_encoding encoding;
+        const char* expected;
+    };
+    const refusal cases[] = {
+        {"UTF-16 BE", utf16("[Port]\r\n", true), ini_utf16_be, "als „UTF-16 BE“ gespeichert"},
+        {"a character 1252 lacks", utf16("[Port]\r\n; ", false) + std::string("\x92\x21", 2), ini_utf16_le,
+         "in Zeile 2 das Zeichen U+2192, das es in ANSI (Codepage 1252) nicht gibt"},
+        {"a character beyond 16 bits", utf16("; ", false) + std::string("\x3D\xD8\x00\xDE", 4), ini_utf16_le,
+         "das Zeichen U+1F600"},
+        {"half a character pair", utf16("; ", false) + std::string("\x3D\xD8", 2) + utf16("x", false).substr(2),
+         ini_utf16_le, "ein halbes Zeichen"},
+        {"an odd number of bytes", utf16("[Port]", false) + "x", ini_utf16_le, "ungerade Zahl von Bytes"},
+        {"zero bytes without a mark", std::string("[\0P\0", 4), ini_undecodable, "Null-Bytes"},
+    };
+    for (const auto& c : cases) {
+        const ini_decoded d = decode_ini(c.bytes);
+        EXPECT_FALSE(d.rewritable) << c.what;
+        EXPECT_EQ(d.encoding, c.encoding) << c.what;
+        EXPECT_NE(d.problem.find(c.expected), std::string::npos) << c.what << ": " << d.problem;
+    }
+    /* what 1252 holds comes through, the euro sign among it */
+    const ini_decoded euro =
+        decode_ini(utf16("; 5 ", false) + std::string("\xAC\x20", 2) + utf16(" \xE4\xF6\xFC\xDF\r\n", false).substr(2));
+    EXPECT_TRUE(euro.rewritable);
+    EXPECT_EQ(euro.text, "; 5 \x80 \xE4\xF6\xFC\xDF\r\n");
+}
+
+TEST(check_ini, a_mark_hides_the_section_on_its_line)
+{
+    EXPECT_EQ(section_hidden_by_mark("\xEF\xBB\xBF[Port]\r\nName=COM3\r\n"), "Port");
+    EXPECT_EQ(section_hidden_by_mark("\xEF\xBB\xBF  [Konfiguration]\nSlave=2"), "Konfiguration");
+    EXPECT_EQ(section_hidden_by_mark("\xEF\xBB\xBF; Karvi\r\n[Port]\r\n"), "");
+    EXPECT_EQ(section_hidden_by_mark("[Port]\r\n"), "");
 }
 
 std::vector<uint8_t> pe_file(uint16_t machine, uint16_t characteristics)

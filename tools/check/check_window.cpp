@@ -131,13 +131,6 @@ std::string driver_port(const std::string& setting)
     return name;
 }
 
-bool directory_is_broken(const settings_facts& f)
-{
-    const std::string& d = f.directory;
-    return d.find('"') != std::string::npos || d.find('%') != std::string::npos ||
-           (!d.empty() && (d.front() == ' ' || d.back() == ' '));
-}
-
 std::string rights_notes(const driver_setup& setup)
 {
     std::string t;
@@ -180,8 +173,8 @@ void write_apply(const std::string& port_text, bool extension, int report_id)
     if (setup.outcome != lookup_ok) {
         t = "Nicht geschrieben: der Treiber meldet „" + setup.failure_message + "“. Berichtigen Sie zuerst "
             "LOGOTreiber.\r\n";
-    } else if (directory_is_broken(setup.facts)) {
-        t = "Nicht geschrieben: LOGOTreiber nennt keinen brauchbaren Ordner (siehe Seite „Einstellungen“).\r\n";
+    } else if (!unusable_directory_reason(setup.facts).empty()) {
+        t = "Nicht geschrieben: " + unusable_directory_reason(setup.facts) + "\r\n";
     } else if (!looks_like_com_port(port)) {
         t = "Nicht geschrieben: „" + port + "“ ist kein COM-Anschluss (etwa COM3).\r\n";
     } else if (driver_port(port) != port) {
@@ -190,7 +183,7 @@ void write_apply(const std::string& port_text, bool extension, int report_id)
     } else {
         const ini_write_result r = write_ini_settings(setup.ini_file, port, extension ? "2" : "1");
         t = ini_write_text(setup.ini_file, r);
-        EnableWindow(item(id_apply_elevate), !r.written && r.error == ERROR_ACCESS_DENIED);
+        EnableWindow(item(id_apply_elevate), r.needs_admin);
         if (r.written) {
             const driver_setup after = read_driver_setup();
             t += "Der Treiber öffnet jetzt " + after.facts.port +
@@ -355,8 +348,11 @@ void choose_host()
 void run_install()
 {
     const driver_setup setup = read_driver_setup();
-    std::string directory = setup.outcome == lookup_ok && !directory_is_broken(setup.facts) ? setup.directory : "";
-    const install_result r = install_drivers(own_folder(), directory);
+    const std::string unusable = setup.outcome == lookup_ok ? unusable_directory_reason(setup.facts) : "";
+    std::string directory = setup.outcome == lookup_ok && unusable.empty() ? setup.directory : "";
+    /* a driver this program loaded cannot be replaced, nor copied onto itself */
+    live_stop();
+    const install_result r = install_drivers(own_folder(), directory, unusable);
     std::string t = "Aus " + own_folder() + "\r\nin den Treiberordner " +
                     (directory.empty() ? std::string("(keiner)") : directory) + ":\r\n\r\n" + r.text;
     if (!r.ini_exists && r.copied) {

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "ini_file.h"
+#include "ini_text.h"
 #include "port_name.h"
 #include "program_folder.h"
 
@@ -70,6 +72,19 @@ driver_setup read_driver_setup()
         }
         f.ini_path = s.ini_file;
         f.ini_exists = file_exists(s.ini_file);
+        const auto folder_end = s.ini_file.find_last_of('\\');
+        if (folder_end != std::string::npos && folder_end > 2) {
+            const DWORD a = GetFileAttributesA(s.ini_file.substr(0, folder_end).c_str());
+            f.folder_exists = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+        }
+        std::string bytes;
+        if (f.ini_exists && read_ini_bytes(s.ini_file, bytes)) {
+            /* Windows' reader, not this one, decides what the driver sees */
+            f.hidden_section = section_hidden_by_mark(bytes);
+            const ini_decoded decoded = decode_ini(bytes);
+            if (!decoded.rewritable)
+                f.encoding_problem = decoded.problem;
+        }
         f.name = settings.value;
         f.slave = settings.slave;
         f.slave_mode = settings.slave_mode;

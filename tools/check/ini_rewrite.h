@@ -8,12 +8,15 @@
 
 #include <string>
 
-/* The new file for the old one's bytes (empty when there was none): the
-   first Name of [Port] and the first Slave of [Konfiguration] take the new
-   values (an empty value keeps its key as it is), a missing key goes at the end of its section, a missing section
-   at the end of the file. A comment that stood behind an old value moves
-   onto its own line above it, where the driver no longer reads it. Lines
-   end in CR LF; a UTF-8 byte-order mark is dropped. */
+/* The new file for the old one's text in code page 1252 (empty when there
+   was none; ini_text.h decodes a file): the first Name of the first [Port]
+   and the first Slave of the first [Konfiguration] take the new values
+   (an empty value keeps its key as it is), a missing key goes at the end
+   of its section, a missing section at the end of the file. Lines, sections
+   and keys are found by the profile reader's rules (ini_text.h), so a key
+   written without '=' is the one replaced. A comment that stood behind an
+   old value moves onto its own line above it, where the driver no longer
+   reads it. Lines end in CR LF; a UTF-8 byte-order mark is dropped. */
 std::string rewrite_ini(const std::string& old_content, const std::string& name, const std::string& slave);
 
 #endif

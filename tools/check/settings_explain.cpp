@@ -26,6 +26,27 @@ std::string quoted(const std::string& text) { return "„" + text + "“"; }
 
 }
 
+bool directory_is_relative(const std::string& d)
+{
+    const bool drive = d.size() >= 3 && ((d[0] >= 'A' && d[0] <= 'Z') || (d[0] >= 'a' && d[0] <= 'z')) && d[1] == ':' &&
+                       (d[2] == '\\' || d[2] == '/');
+    const bool network = d.size() >= 2 && (d[0] == '\\' || d[0] == '/') && (d[1] == '\\' || d[1] == '/');
+    return !drive && !network;
+}
+
+std::string unusable_directory_reason(const settings_facts& f)
+{
+    const std::string& d = f.directory;
+    if (d.find('"') != std::string::npos || d.find('%') != std::string::npos ||
+        (!d.empty() && (d.front() == ' ' || d.back() == ' ')))
+        return "„LOGOTreiber“ nennt keinen brauchbaren Ordner (siehe Seite „Einstellungen“).";
+    if (f.key_present && f.value_present && directory_is_relative(d))
+        return "„LOGOTreiber“ nennt den Ordner " + quoted(d) + " ohne Laufwerk. Welchen Ordner der Treiber "
+               "damit meint, hängt davon ab, wo Karvi gestartet wird. Tragen Sie den Ordner ganz ein, mit "
+               "Laufwerk (siehe Seite „Einstellungen“).";
+    return std::string();
+}
+
 std::string registry_type_name(unsigned long type)
 {
     static const char* const names[] = {"REG_NONE", "REG_SZ", "REG_EXPAND_SZ", "REG_BINARY", "REG_DWORD",
@@ -81,14 +102,40 @@ std::vector<std::string> settings_warnings(const settings_facts& f)
             out.push_back("Der Wert von „LOGOTreiber“ enthält eine Umgebungsvariable: " + quoted(d) +
                           ". Der Treiber setzt für %…% nichts ein und sucht einen Ordner dieses Namens. "
                           "Tragen Sie den Ordner ausgeschrieben ein, etwa C:\\Programme\\Karvi\\Treiber.");
+        if (f.key_present && !d.empty() && directory_is_relative(d))
+            out.push_back("„LOGOTreiber“ nennt den Ordner " + quoted(d) + " ohne Laufwerk. Der Treiber sucht "
+                          "ihn von dem Ordner aus, in dem Karvi läuft (bei einer Verknüpfung: ihr Feld "
+                          "„Ausführen in“), dieses Programm von seinem eigenen Ordner aus. Was diese Seite zeigt, "
+                          "gilt deshalb nur, wenn Karvi im selben Ordner läuft; dieses Programm schreibt dort "
+                          "nichts. Tragen Sie den Ordner ganz ein, mit Laufwerk, etwa C:\\Programme\\Karvi\\Treiber.");
     }
 
     if (!f.value_usable)
         return out;
 
-    if (!f.ini_exists)
+    if (!f.folder_exists) {
+        const auto slash = f.ini_path.find_last_of('\\');
+        out.push_back("Den Ordner " + f.ini_path.substr(0, slash == std::string::npos ? 0 : slash) +
+                      " gibt es nicht. Der Treiber findet comZendro.INI deshalb nicht und nimmt COM1 ohne "
+                      "Erweiterungs-Interface. Die Seite „Installieren“ legt den Ordner an und kopiert die "
+                      "Treiber hinein.");
+    } else if (!f.ini_exists) {
         out.push_back("Die Datei " + f.ini_path + " gibt es nicht. Der Treiber nimmt dann COM1 "
                       "ohne Erweiterungs-Interface.");
+    }
+    if (!f.hidden_section.empty()) {
+        const bool port = upper(f.hidden_section) == "PORT", slave = upper(f.hidden_section) == "KONFIGURATION";
+        if (port || slave)
+            out.push_back("comZendro.INI beginnt mit der Markierung „UTF-8 mit BOM“, und gleich dahinter steht [" +
+                          f.hidden_section + "]. Windows übersieht diesen Abschnitt deshalb: " +
+                          (port ? std::string("der Treiber liest „Name“ nicht und öffnet COM1.")
+                                : std::string("der Treiber liest „Slave“ nicht und nimmt 1, also kein "
+                                              "Erweiterungs-Interface.")) +
+                          " „Übernehmen“ schreibt die Datei ohne die Markierung zurück; oder speichern Sie sie im "
+                          "Editor mit der Codierung „ANSI“.");
+    }
+    if (!f.encoding_problem.empty())
+        out.push_back(f.encoding_problem);
 
     const bool name_comment = f.name.find(';') != std::string::npos;
     if (name_comment)

@@ -22,7 +22,18 @@ struct settings_facts {
     std::string slave;             /* Konfiguration/Slave as read */
     int slave_mode = 1;
     std::string port;              /* the port the driver will open */
+    bool folder_exists = true;     /* the folder ini_path lies in */
+    std::string hidden_section;    /* a section Windows misses behind a UTF-8 mark, as written */
+    std::string encoding_problem;  /* why the file cannot be rewritten (UTF-16 BE, ...); empty when it can */
 };
+
+/* LOGOTreiber names no folder by drive or network path: the driver takes
+   it from the host's current folder, this program from its own. */
+bool directory_is_relative(const std::string& directory);
+
+/* Why LOGOTreiber names no folder an INI or driver may be written to
+   (quotes, blanks at an end, %...%, a relative path), or empty. */
+std::string unusable_directory_reason(const settings_facts& facts);
 
 /* "REG_SZ", "REG_DWORD", ... or "Typ 42" */
 std::string registry_type_name(unsigned long type);

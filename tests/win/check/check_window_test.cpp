@@ -14,6 +14,8 @@
 
 #include "check_window.h"
 #include "host_setup.h"
+#include "import_patch.h"
+#include "install.h"
 #include "program_folder.h"
 #include "sim_client.h"
 
@@ -34,6 +36,143 @@ std::string read_file(const std::string& path)
 }
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+/* What Windows would refuse or do where Wine, running as root, does not:
+   faked at this program's imports, which the check program's code (linked
+   in from check_ui) calls through. Each fake is off until a test arms it. */
+namespace fake {
+
+decltype(&CreateFileA) real_create_file = nullptr;
+decltype(&GetFileAttributesA) real_attributes = nullptr;
+decltype(&WriteFile) real_write_file = nullptr;
+decltype(&GetPrivateProfileStringA) real_profile = nullptr;
+
+decltype(&FlushFileBuffers) real_flush = nullptr;
+decltype(&MoveFileExA) real_move = nullptr;
+decltype(&CopyFileA) real_copy = nullptr;
+decltype(&CreateDirectoryA) real_make_folder = nullptr;
+
+std::string denied_folder;     /* opening a file under it for writing: access denied */
+std::string read_only_file;    /* reported with FILE_ATTRIBUTE_READONLY */
+int short_write = 0;           /* the nth WriteFile from now writes half and says so */
+int failed_write = 0;          /* the nth WriteFile from now writes nothing: the disk is full */
+int failed_flush = 0;          /* the nth FlushFileBuffers from now fails: the stick was pulled */
+int failed_move = 0;           /* the nth MoveFileExA from now is refused */
+bool copies_in_use = false;    /* CopyFileA: the target is in use by another program */
+bool folders_denied = false;   /* CreateDirectoryA: access denied */
+bool reader_sees_defaults = false;
+
+/* whether the armed count reaches the call now made */
+bool now(int& count) { return count > 0 && --count == 0; }
+
+bool under(const char* path, const std::string& folder)
+{
+    return !folder.empty() && path && _strnicmp(path, folder.c_str(), folder.size()) == 0;
+}
+
+HANDLE WINAPI create_file(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                          DWORD flags, HANDLE pattern)
+{
+    if ((access & GENERIC_WRITE) && under(path, denied_folder)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return real_create_file(path, access, share, security, disposition, flags, pattern);
+}
+
+DWORD WINAPI attributes(LPCSTR path)
+{
+    const DWORD a = real_attributes(path);
+    if (a != INVALID_FILE_ATTRIBUTES && !read_only_file.empty() && _stricmp(path, read_only_file.c_str()) == 0)
+        return a | FILE_ATTRIBUTE_READONLY;
+    return a;
+}
+
+BOOL WINAPI write_file(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    if (now(short_write))
+        return real_write_file(file, data, size / 2, written, overlapped);
+    if (now(failed_write)) {
+        *written = 0;
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return real_write_file(file, data, size, written, overlapped);
+}
+
+BOOL WINAPI flush(HANDLE file)
+{
+    if (now(failed_flush)) {
+        SetLastError(ERROR_DEV_NOT_EXIST);
+        return FALSE;
+    }
+    return real_flush(file);
+}
+
+BOOL WINAPI move(LPCSTR from, LPCSTR to, DWORD flags)
+{
+    if (now(failed_move)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    return real_move(from, to, flags);
+}
+
+DWORD WINAPI profile(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR value, DWORD size, LPCSTR path)
+{
+    if (!reader_sees_defaults)
+        return real_profile(section, key, default_value, value, size, path);
+    lstrcpynA(value, default_value, static_cast<int>(size));
+    return static_cast<DWORD>(lstrlenA(value));
+}
+
+BOOL WINAPI copy(LPCSTR from, LPCSTR to, BOOL fail_if_exists)
+{
+    if (copies_in_use) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    return real_copy(from, to, fail_if_exists);
+}
+
+BOOL WINAPI make_folder(LPCSTR path, LPSECURITY_ATTRIBUTES security)
+{
+    if (folders_denied) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return real_make_folder(path, security);
+}
+
+void install()
+{
+    HMODULE self = GetModuleHandleA(nullptr);
+    if (!real_create_file) {
+        real_create_file = reinterpret_cast<decltype(real_create_file)>(
+            patch_import(self, "kernel32.dll", "CreateFileA", reinterpret_cast<void*>(create_file)));
+        real_attributes = reinterpret_cast<decltype(real_attributes)>(
+            patch_import(self, "kernel32.dll", "GetFileAttributesA", reinterpret_cast<void*>(attributes)));
+        real_write_file = reinterpret_cast<decltype(real_write_file)>(
+            patch_import(self, "kernel32.dll", "WriteFile", reinterpret_cast<void*>(write_file)));
+        real_profile = reinterpret_cast<decltype(real_profile)>(
+            patch_import(self, "kernel32.dll", "GetPrivateProfileStringA", reinterpret_cast<void*>(profile)));
+        real_flush = reinterpret_cast<decltype(real_flush)>(
+            patch_import(self, "kernel32.dll", "FlushFileBuffers", reinterpret_cast<void*>(flush)));
+        real_move = reinterpret_cast<decltype(real_move)>(
+            patch_import(self, "kernel32.dll", "MoveFileExA", reinterpret_cast<void*>(move)));
+        real_copy = reinterpret_cast<decltype(real_copy)>(
+            patch_import(self, "kernel32.dll", "CopyFileA", reinterpret_cast<void*>(copy)));
+        real_make_folder = reinterpret_cast<decltype(real_make_folder)>(
+            patch_import(self, "kernel32.dll", "CreateDirectoryA", reinterpret_cast<void*>(make_folder)));
+    }
+    copies_in_use = folders_denied = false;
+    denied_folder.clear();
+    read_only_file.clear();
+    short_write = failed_write = failed_flush = failed_move = 0;
+    reader_sees_defaults = false;
+}
+
+}
 
 /* the list as Wine made it, to put back: the prefix is shared with the
    other test programs */
@@ -86,6 +225,15 @@ public:
     {
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
         InitCommonControlsEx(&controls);
+        fake::install();
+        ASSERT_NE(fake::real_create_file, nullptr);
+        ASSERT_NE(fake::real_attributes, nullptr);
+        ASSERT_NE(fake::real_write_file, nullptr);
+        ASSERT_NE(fake::real_profile, nullptr);
+        ASSERT_NE(fake::real_flush, nullptr);
+        ASSERT_NE(fake::real_move, nullptr);
+        ASSERT_NE(fake::real_copy, nullptr);
+        ASSERT_NE(fake::real_make_folder, nullptr);
         ASSERT_TRUE(sim_open("COM6")) << "box simulator not reachable on COM6";
         ASSERT_TRUE(sim_reset());
         use_port("COM5", "1");
@@ -103,9 +251,10 @@ public:
         while (check_run_once(0)) {
         }
         sim_fault("none");
+        fake::install();   /* every fake off */
         /* leave the shared prefix as it was */
         write_serial_ports(wine_ports);
-        for (const char* file : {"comZendro.dll", "usbZendro40.dll", "comZendro.INI", "comZendro.INI.bak"})
+        for (const char* file : {"comZendro.dll", "usbZendro40.dll", "comZendro.INI", "comZendro.INI.bak", "comZendro.INI.neu"})
             DeleteFileA((driver_folder + "\\" + file).c_str());
         RemoveDirectoryA(driver_folder.c_str());
         delete_driver_value();
@@ -367,23 +516,192 @@ TEST_F(check_window_test, apply_writes_the_ini_and_keeps_the_old_one_beside_it)
     EXPECT_NE(control_text(id_apply_report).find("Nicht geschrieben: „USB“ ist kein COM-Anschluss"), std::string::npos);
 }
 
-TEST_F(check_window_test, apply_in_a_folder_without_write_rights_says_what_is_needed)
+std::string utf16_le(const std::string& ascii)
 {
-    /* The tests run with every right there is, so a folder under
-       Programme cannot be had here: a directory where the file should be
-       is refused by Windows with the same error. */
-    remove_ini(test_driver_directory);
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST_F(check_window_test, apply_refuses_what_it_cannot_write_and_leaves_the_file)
+{
+    const std::string ini = driver_folder + "\\comZendro.INI", bak = ini + ".bak";
+    const std::string plain = "[Port]\r\nName=COM1\r\n";
+    struct refusal {
+        const char* what;
+        std::string content;   /* the file before; empty: none */
+        std::function<void()> arrange;
+        const char* expected;
+        bool elevate;
+    };
+    const refusal cases[] = {
+        {"read-only file", plain, [&] { fake::read_only_file = ini; },
+         "Nicht geschrieben: C:\\karvi_test\\comZendro.INI ist schreibgeschützt. Heben Sie den Schreibschutz auf: "
+         "im Explorer mit der rechten Maustaste auf die Datei klicken, „Eigenschaften“ wählen, den Haken bei "
+         "„Schreibgeschützt“ entfernen",
+         false},
+        {"folder without write rights", plain, [&] { fake::denied_folder = driver_folder + "\\"; },
+         "Nicht geschrieben: C:\\karvi_test\\comZendro.INI\r\nDafür braucht es Administratorrechte", true},
+        {"folder without write rights, no file yet", "", [&] { fake::denied_folder = driver_folder + "\\"; },
+         "Dafür braucht es Administratorrechte", true},
+        {"the path is a folder", "", [&] { CreateDirectoryA(ini.c_str(), nullptr); },
+         "Nicht geschrieben: C:\\karvi_test\\comZendro.INI ist ein Ordner, keine Datei.", false},
+        {"UTF-16 BE", std::string("\xFE\xFF\0[\0P", 6), [] {},
+         "comZendro.INI ist als „UTF-16 BE“ gespeichert", false},
+        {"UTF-16 LE with a character code page 1252 lacks",
+         utf16_le("; Raum 12 ") + std::string("\x92\x21", 2) + utf16_le("\r\n[Port]\r\nName=COM1\r\n").substr(2),
+         [] {}, "enthält in Zeile 1 das Zeichen U+2192, das es in ANSI (Codepage 1252) nicht gibt", false},
+        {"zero bytes without a mark", std::string("[\0P\0o\0r\0t\0]\0", 12), [] {},
+         "comZendro.INI enthält Null-Bytes, aber keine Markierung einer Codierung", false},
+    };
+    for (const auto& c : cases) {
+        remove_ini(test_driver_directory);
+        DeleteFileA(bak.c_str());
+        if (!c.content.empty())
+            write_ini(test_driver_directory, c.content);
+        c.arrange();
+        select_page(page_apply);
+        SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
+        click(id_apply_write);
+        const std::string report = control_text(id_apply_report);
+        fake::install();
+        RemoveDirectoryA(ini.c_str());
+        EXPECT_NE(report.find(c.expected), std::string::npos) << c.what << ":\n" << report;
+        EXPECT_EQ(report.find("Geschrieben"), std::string::npos) << c.what << ":\n" << report;
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(window, id_apply_elevate)) != 0, c.elevate) << c.what;
+        EXPECT_EQ(read_file(ini), c.content.empty() ? "<none>" : c.content) << c.what;
+        EXPECT_FALSE(exists(bak)) << c.what << ": no backup of a file not written";
+        EXPECT_FALSE(exists(ini + ".neu")) << c.what;
+    }
+}
+
+TEST_F(check_window_test, a_write_that_fails_half_way_leaves_the_file_and_its_backup)
+{
+    const std::string ini = driver_folder + "\\comZendro.INI", bak = ini + ".bak";
+    const std::string original = "; vom Hausmeister\r\n[Port]\r\nName=COM1\r\n[Konfiguration]\r\nSlave=1\r\n";
+    struct fault {
+        const char* what;
+        int* count;           /* the fake's call count to arm */
+        const char* expected;
+        bool windows_error;   /* the message carries the failed call's own error */
+    };
+    const fault faults[] = {
+        {"short write", &fake::short_write, "Die neue Datei ließ sich nicht ganz schreiben: Windows nahm nur ", false},
+        {"disk full", &fake::failed_write, "Die neue Datei ließ sich nicht schreiben. Windows meldet: ", true},
+        {"stick pulled before the flush", &fake::failed_flush,
+         "Die neue Datei ließ sich nicht auf den Datenträger bringen. Windows meldet: ", true},
+        {"replacing refused", &fake::failed_move,
+         "Die neue Datei ließ sich nicht an die Stelle von C:\\karvi_test\\comZendro.INI setzen. Windows meldet: ", true},
+    };
+    for (const auto& f : faults) {
+        write_ini(test_driver_directory, original);
+        DeleteFileA(bak.c_str());
+        select_page(page_apply);
+
+        /* the first write: the backup goes out first, then the file itself
+           fails */
+        *f.count = 2;
+        SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
+        click(id_apply_write);
+        std::string report = control_text(id_apply_report);
+        EXPECT_NE(report.find(std::string("Nicht geschrieben: C:\\karvi_test\\comZendro.INI\r\n") + f.expected),
+                  std::string::npos)
+            << f.what << "\n" << report;
+        EXPECT_NE(report.find("Die alte Datei ist unverändert."), std::string::npos) << f.what << "\n" << report;
+        EXPECT_EQ(report.find("Windows meldet") != std::string::npos, f.windows_error)
+            << f.what << ": only the failed call's own error\n" << report;
+        EXPECT_EQ(read_file(ini), original) << f.what;
+        EXPECT_EQ(read_file(bak), original) << f.what;
+        EXPECT_FALSE(exists(ini + ".neu")) << f.what;
+
+        /* a write that works, then one that fails: the backup still holds
+           the file as it was before the first write */
+        fake::install();
+        click(id_apply_write);
+        report = control_text(id_apply_report);
+        ASSERT_NE(report.find("Geschrieben"), std::string::npos) << f.what << "\n" << report;
+        EXPECT_NE(report.find("Die Sicherung C:\\karvi_test\\comZendro.INI.bak ist von früher und bleibt, wie sie ist"),
+                  std::string::npos)
+            << f.what << "\n" << report;
+        const std::string first = read_file(ini);
+        *f.count = 1;
+        SetWindowTextA(GetDlgItem(window, id_apply_port), "COM7");
+        click(id_apply_write);
+        fake::install();
+        EXPECT_NE(control_text(id_apply_report).find(f.expected), std::string::npos) << f.what;
+        EXPECT_EQ(read_file(ini), first) << f.what;
+        EXPECT_EQ(read_file(bak), original) << f.what;
+        EXPECT_FALSE(exists(ini + ".neu")) << f.what;
+    }
+}
+
+TEST_F(check_window_test, a_file_the_driver_reads_otherwise_is_put_back)
+{
     const std::string ini = driver_folder + "\\comZendro.INI";
-    ASSERT_TRUE(CreateDirectoryA(ini.c_str(), nullptr));
+    const std::string original = "[Port]\r\nName=COM3\r\n";
+    write_ini(test_driver_directory, original);
     select_page(page_apply);
     SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
+    fake::reader_sees_defaults = true;   /* as if the reader saw another file than the rewrite */
     click(id_apply_write);
-    RemoveDirectoryA(ini.c_str());
-    EXPECT_NE(control_text(id_apply_report).find("Nicht geschrieben: C:\\karvi_test\\comZendro.INI\r\nDafür braucht es "
-                                                 "Administratorrechte"),
+    fake::reader_sees_defaults = false;
+    const std::string report = control_text(id_apply_report);
+    EXPECT_NE(report.find("Nicht übernommen: C:\\karvi_test\\comZendro.INI\r\nNach dem Schreiben liest der Treiber aus "
+                          "der Datei COM1 ohne Erweiterungs-Interface, gemeint war COM5 ohne Erweiterungs-Interface. Die "
+                          "alte Datei ist deshalb wieder an ihrem Platz."),
               std::string::npos)
+        << report;
+    EXPECT_EQ(read_file(ini), original);
+
+    /* where there was no file, none is left */
+    remove_ini(test_driver_directory);
+    fake::reader_sees_defaults = true;
+    click(id_apply_write);
+    fake::reader_sees_defaults = false;
+    EXPECT_NE(control_text(id_apply_report).find("Die neue Datei ist deshalb wieder gelöscht."), std::string::npos)
         << control_text(id_apply_report);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, id_apply_elevate)));
+    EXPECT_FALSE(exists(ini));
+}
+
+TEST_F(check_window_test, apply_rewrites_notepads_other_encodings_as_ansi)
+{
+    const std::string ini = driver_folder + "\\comZendro.INI";
+    struct encoding {
+        const char* what;
+        std::string before;
+        std::string after;
+        const char* note;
+    };
+    const encoding cases[] = {
+        {"UTF-16 LE", utf16_le("; Sch") + std::string("\xFC\0", 2) + utf16_le("ler\r\n[Port]\r\nName=COM1\r\n").substr(2),
+         "; Sch\xFCler\r\n[Port]\r\nName=COM5\r\n\r\n[Konfiguration]\r\nSlave=1\r\n",
+         "Die Datei war als Unicode (UTF-16) gespeichert; jetzt ist sie ANSI (Codepage 1252)"},
+        {"UTF-8 mark before [Port]", "\xEF\xBB\xBF[Port]\r\nName=COM1\r\n",
+         "[Port]\r\nName=COM5\r\n\r\n[Konfiguration]\r\nSlave=1\r\n",
+         "Die Markierung „UTF-8 mit BOM“ am Anfang der Datei ist weggefallen: mit ihr übersah Windows den Abschnitt "
+         "[Port] in der ersten Zeile."},
+        {"CR alone ends each line", "[Port]\rName=COM1\r[Konfiguration]\rSlave=1\r",
+         "[Port]\r\nName=COM5\r\n[Konfiguration]\r\nSlave=1\r\n", "Geschrieben"},
+        {"Name without =", "[Port]\r\nName\r\n", "[Port]\r\nName=COM5\r\n\r\n[Konfiguration]\r\nSlave=1\r\n",
+         "Geschrieben"},
+    };
+    for (const auto& c : cases) {
+        DeleteFileA((ini + ".bak").c_str());
+        write_ini(test_driver_directory, c.before);
+        select_page(page_apply);
+        SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
+        SendMessageA(GetDlgItem(window, id_apply_slave), BM_SETCHECK, BST_UNCHECKED, 0);
+        click(id_apply_write);
+        const std::string report = control_text(id_apply_report);
+        EXPECT_NE(report.find("Geschrieben: C:\\karvi_test\\comZendro.INI"), std::string::npos) << c.what << "\n" << report;
+        EXPECT_NE(report.find(c.note), std::string::npos) << c.what << "\n" << report;
+        EXPECT_NE(report.find("Der Treiber öffnet jetzt COM5"), std::string::npos) << c.what << "\n" << report;
+        EXPECT_EQ(read_file(ini), c.after) << c.what;
+        EXPECT_EQ(read_file(ini + ".bak"), c.before) << c.what << ": the original, byte for byte";
+    }
 }
 
 TEST_F(check_window_test, virtual_store_copy_is_named)
@@ -427,6 +745,15 @@ TEST_F(check_window_test, settings_page_warns_of_each_pitfall)
         {"name that is no port", [] { use_port("USB1"); }, "„USB1“ ist kein COM-Anschluss"},
         {"INI missing", [] { use_port("COM5"); remove_ini(test_driver_directory); },
          "Die Datei C:\\karvi_test\\comZendro.INI gibt es nicht"},
+        {"folder missing", [] { set_driver_directory("C:\\karvi_test_fehlt"); },
+         "Den Ordner C:\\karvi_test_fehlt gibt es nicht. Der Treiber findet comZendro.INI deshalb nicht"},
+        {"relative folder", [] { set_driver_directory("..\\karvi_test"); },
+         "„LOGOTreiber“ nennt den Ordner „..\\karvi_test“ ohne Laufwerk."},
+        {"UTF-8 mark before [Port]", [] { write_ini(test_driver_directory, "\xEF\xBB\xBF[Port]\r\nName=COM5\r\n"); },
+         "gleich dahinter steht [Port]. Windows übersieht diesen Abschnitt deshalb: der Treiber liest „Name“ nicht und "
+         "öffnet COM1."},
+        {"UTF-16 BE", [] { write_ini(test_driver_directory, std::string("\xFE\xFF\0[", 4)); },
+         "comZendro.INI ist als „UTF-16 BE“ gespeichert"},
     };
     for (const auto& c : cases) {
         use_port("COM5");
@@ -494,6 +821,103 @@ TEST_F(check_window_test, install_copies_both_drivers_and_keeps_the_ini)
     EXPECT_TRUE(exists(driver_folder + "\\usbZendro40.dll"));
     EXPECT_NE(t.find("comZendro.INI ist schon da und bleibt, wie sie ist."), std::string::npos) << t;
     EXPECT_EQ(read_file(driver_folder + "\\comZendro.INI"), "[Port]\r\nName=COM5 ; vom Hausmeister\r\n");
+}
+
+TEST_F(check_window_test, nothing_is_written_where_the_folder_is_relative_or_missing)
+{
+    use_port("COM3");
+    set_driver_directory("..\\karvi_test");
+    select_page(page_apply);
+    SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
+    click(id_apply_write);
+    EXPECT_NE(control_text(id_apply_report).find("Nicht geschrieben: „LOGOTreiber“ nennt den Ordner „..\\karvi_test“ "
+                                                 "ohne Laufwerk. Welchen Ordner der Treiber damit meint, hängt davon "
+                                                 "ab, wo Karvi gestartet wird."),
+              std::string::npos)
+        << control_text(id_apply_report);
+    EXPECT_EQ(read_file(driver_folder + "\\comZendro.INI"), "[Port]\r\nName=COM3\r\n[Konfiguration]\r\nSlave=1\r\n");
+    select_page(page_install);
+    click(id_install_start);
+    EXPECT_NE(control_text(id_install_report).find("Kein Treiberordner: „LOGOTreiber“ nennt den Ordner"),
+              std::string::npos)
+        << control_text(id_install_report);
+
+    set_driver_directory("C:\\karvi_test_fehlt");
+    select_page(page_apply);
+    SetWindowTextA(GetDlgItem(window, id_apply_port), "COM5");
+    click(id_apply_write);
+    EXPECT_NE(control_text(id_apply_report).find("Nicht geschrieben: den Ordner C:\\karvi_test_fehlt gibt es nicht. Die "
+                                                 "Seite „Installieren“ legt ihn an"),
+              std::string::npos)
+        << control_text(id_apply_report);
+    EXPECT_FALSE(exists("C:\\karvi_test_fehlt"));
+}
+
+TEST_F(check_window_test, install_makes_a_missing_folder_and_says_so)
+{
+    const std::string folder = driver_folder + "\\Karvi\\Treiber";
+    set_driver_directory(folder.c_str());
+    select_page(page_settings);
+    select_page(page_install);
+    click(id_install_start);
+    const std::string t = control_text(id_install_report);
+    EXPECT_NE(t.find("Den Ordner C:\\karvi_test\\Karvi\\Treiber gab es nicht: er ist jetzt angelegt."), std::string::npos)
+        << t;
+    EXPECT_NE(t.find("Kopiert: C:\\karvi_test\\Karvi\\Treiber\\comZendro.dll"), std::string::npos) << t;
+    EXPECT_TRUE(exists(folder + "\\usbZendro40.dll"));
+    for (const char* dll : {"comZendro.dll", "usbZendro40.dll"})
+        DeleteFileA((folder + "\\" + dll).c_str());
+    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryA((driver_folder + "\\Karvi").c_str());
+
+    /* where only an administrator may make it */
+    fake::folders_denied = true;
+    click(id_install_start);
+    const std::string denied = control_text(id_install_report);
+    EXPECT_NE(denied.find("Den Ordner C:\\karvi_test\\Karvi\\Treiber gibt es nicht, und er ließ sich nicht anlegen: dafür "
+                          "braucht es Administratorrechte."),
+              std::string::npos)
+        << denied;
+    EXPECT_NE(denied.find("Starten Sie das Programm mit Administratorrechten neu"), std::string::npos) << denied;
+}
+
+TEST_F(check_window_test, install_over_the_same_drivers_finds_them_there)
+{
+    /* the drivers in the folder are the package's: run from the driver
+       folder itself, or a second time */
+    connect_live();   /* the live page has loaded the driver from there */
+    select_page(page_install);
+    click(id_install_start);
+    const std::string t = control_text(id_install_report);
+    EXPECT_NE(t.find("Schon da: C:\\karvi_test\\comZendro.dll (dieselbe Datei wie im Paket)"), std::string::npos) << t;
+    EXPECT_NE(t.find("Schon da: C:\\karvi_test\\usbZendro40.dll"), std::string::npos) << t;
+    EXPECT_EQ(t.find("in Gebrauch"), std::string::npos) << t;
+
+    /* an identical file is not copied at all, so a program holding it
+       open is no obstacle; a different one in use is named as such */
+    fake::copies_in_use = true;
+    const install_result self = install_drivers(driver_folder, driver_folder);
+    EXPECT_TRUE(self.copied);
+    EXPECT_NE(self.text.find("Schon da: C:\\karvi_test\\comZendro.dll"), std::string::npos) << self.text;
+    EXPECT_EQ(self.text.find("in Gebrauch"), std::string::npos) << self.text;
+    write_ini(test_driver_directory, "an older driver");
+    MoveFileExA((driver_folder + "\\comZendro.INI").c_str(), (driver_folder + "\\comZendro.dll").c_str(),
+                MOVEFILE_REPLACE_EXISTING);
+    click(id_install_start);
+    EXPECT_NE(control_text(id_install_report).find("Nicht kopiert: C:\\karvi_test\\comZendro.dll. Die Datei ist in "
+                                                   "Gebrauch: schließen Sie Karvi."),
+              std::string::npos)
+        << control_text(id_install_report);
+}
+
+TEST_F(check_window_test, install_frees_the_driver_the_live_page_loaded)
+{
+    connect_live();
+    ASSERT_NE(GetModuleHandleA("C:\\karvi_test\\comZendro.dll"), nullptr);
+    click(id_install_start);   /* the message, as if sent while the live page still holds the driver */
+    EXPECT_EQ(GetModuleHandleA("C:\\karvi_test\\comZendro.dll"), nullptr);
+    EXPECT_NE(control_text(id_install_report).find("Schon da: C:\\karvi_test\\comZendro.dll"), std::string::npos)
+        << control_text(id_install_report);
 }
 
 TEST_F(check_window_test, install_offers_an_ini_for_the_port_found)
