@@ -50,7 +50,7 @@ if [ "${2:-}" = --inside ]; then
     shot setup_zielordner 3
     # the finish page: the installation runs on the way (the folder is the
     # same), the check program is not started
-    shot setup_fertig 4
+    shot setup_fertig 5
     exit
 fi
 xvfb-run -a -s "-screen 0 640x500x24" "$0" "$out" --inside

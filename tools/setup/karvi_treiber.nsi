@@ -113,6 +113,8 @@ Var failure_text
 !define MUI_PAGE_CUSTOMFUNCTION_PRE practice_page_pre
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+; the teacher reads what was done (the INI kept, say) before going on
+!define MUI_FINISHPAGE_NOAUTOCLOSE
 !define MUI_FINISHPAGE_TITLE "Die Karvi-Treiber sind installiert"
 !define MUI_FINISHPAGE_TEXT "Die Treiber liegen in $INSTDIR.$\r$\n$\r$\nDie Interface-Prüfung sucht jetzt die Box an \
   den COM-Anschlüssen und trägt den gefundenen in comZendro.INI ein. Sie finden sie auch im Startmenü unter \
