@@ -124,6 +124,47 @@ HWND wizard::wait_for_text(const std::string& part) const
     return nullptr;
 }
 
+namespace {
+
+struct box_search {
+    DWORD process;
+    HWND wizard;
+    std::string part;
+    HWND found;
+};
+
+BOOL CALLBACK take_box(HWND window, LPARAM data)
+{
+    box_search* s = reinterpret_cast<box_search*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == s->process && window != s->wizard && IsWindowVisible(window) &&
+        wizard::find_text(window, s->part)) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}
+
+HWND wizard::wait_for_message_box(const std::string& part) const
+{
+    for (int waited = 0; waited < 20000; waited += 50) {
+        box_search s = {process.dwProcessId, window, part, nullptr};
+        EnumWindows(take_box, reinterpret_cast<LPARAM>(&s));
+        if (s.found)
+            return s.found;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+void wizard::press(HWND box, int button)
+{
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+}
+
 std::string wizard::page_texts() const
 {
     text_search s = {"", nullptr, ""};

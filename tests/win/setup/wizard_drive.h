@@ -31,6 +31,11 @@ struct wizard {
     /* waits (up to 10 s) until a window of the wizard shows part: a page
        fills in its texts after it is there; null if none came */
     HWND wait_for_text(const std::string& part) const;
+    /* waits (up to 20 s) for a message box of the setup whose text holds
+       part; null if none came */
+    HWND wait_for_message_box(const std::string& part) const;
+    /* presses a button of a message box (IDOK, IDCANCEL, IDRETRY) */
+    static void press(HWND box, int button);
     /* all the texts of the page, one a line */
     std::string page_texts() const;
     bool ended(DWORD milliseconds);

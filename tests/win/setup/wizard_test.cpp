@@ -108,4 +108,60 @@ TEST_F(wizard_test, without_a_driver_value_the_target_page_says_karvi_must_be_se
     EXPECT_TRUE(w.wait_for_text("muss Karvi danach auf diesen Ordner")) << w.page_texts();
 }
 
+// the target page: another folder than LOGOTreiber's is warned about,
+// "Abbrechen" there stays on the page, "OK" installs there
+TEST_F(wizard_test, a_folder_other_than_the_users_is_warned_about)
+{
+    CreateDirectoryA("C:\\Schule", nullptr);
+    set_driver_directory(folder.c_str());
+    const std::string other = "C:\\Schule\\Anderswo";
+    ASSERT_TRUE(w.start(program_file(SETUP_NEW), ""));
+    ASSERT_TRUE(w.next());
+    ASSERT_TRUE(w.next());
+    ASSERT_TRUE(w.next());
+    ASSERT_TRUE(w.wait_for_text("so ist es f\xFCr Sie eingestellt"));
+    const HWND edit = FindWindowExA(w.page(), nullptr, "Edit", nullptr);
+    ASSERT_TRUE(edit);
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(other.c_str()));
+    const HWND target_page = w.page();
+    wizard::press(w.window, 1);
+    HWND box = w.wait_for_message_box("Karvi findet die Treiber dort nicht");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(wizard::find_text(box, folder)) << "names the folder Karvi looks in";
+    wizard::press(box, IDCANCEL);
+    Sleep(300);
+    EXPECT_EQ(w.page(), target_page) << "still on the target page";
+    wizard::press(w.window, 1);
+    box = w.wait_for_message_box("Karvi findet die Treiber dort nicht");
+    ASSERT_TRUE(box);
+    wizard::press(box, IDOK);
+    ASSERT_TRUE(w.wait_for_text("erfolgreich abgeschlossen")) << w.page_texts();
+    EXPECT_NE(GetFileAttributesA((other + "\\comZendro.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Karvi holding a driver: "Bitte Karvi schließen", nothing changed, and
+// "Wiederholen" once it is closed installs
+TEST_F(wizard_test, a_driver_in_use_asks_to_close_karvi_and_a_retry_installs)
+{
+    CreateDirectoryA("C:\\Schule", nullptr);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    set_driver_directory(folder.c_str());
+    const std::string driver = folder + "\\usbZendro40.dll";
+    HANDLE f = CreateFileA(driver.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    WriteFile(f, "alt", 3, &n, nullptr);   // held, as a running host holds it
+    ASSERT_TRUE(w.start(program_file(SETUP_NEW), ""));
+    for (int page = 0; page < 4; ++page)
+        ASSERT_TRUE(w.next());
+    const HWND box = w.wait_for_message_box("Bitte Karvi schlie\xDF" "en.");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(GetFileAttributesA((folder + "\\comZendro.dll").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "nothing installed while a file is in use";
+    CloseHandle(f);
+    wizard::press(box, IDRETRY);
+    ASSERT_TRUE(w.wait_for_text("erfolgreich abgeschlossen")) << w.page_texts();
+    EXPECT_NE(GetFileAttributesA((folder + "\\comZendro.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 }
