@@ -7,7 +7,9 @@
 #   2. usbZendro40.dll against our simulated Zendro40.DLL, with every call
 #      into the vendor library shown likewise;
 #   3. the same without an interface on the USB;
-#   4. the check program's live view as a picture, whose file it names.
+#   4. the check program's live view as a picture, whose file it names;
+#   5. the setup program for schools: installed silently over the demo's
+#      driver folder (its INI kept), with pictures of two wizard pages.
 # Everything runs in a Wine prefix of its own, build/demo/prefix, made
 # afresh; the whole session, with times, stays in build/demo/session.txt.
 # Ends by itself, stopping what it started.
@@ -15,9 +17,12 @@ set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/setup.sh
-echo "== building (log in build/build.log)"
 mkdir -p build
-scripts/build.sh >build/build.log 2>&1 || { tail -n 40 build/build.log; exit 1; }
+start=$SECONDS
+printf '== building both trees (log in build/build.log) ... '
+scripts/build.sh >build/build.log 2>&1 ||
+    { echo "failed after $((SECONDS - start)) s; the last lines of build/build.log:"; tail -n 40 build/build.log; exit 1; }
+echo "$((SECONDS - start)) s"
 
 demo=$root/build/demo
 prefix=$demo/prefix
@@ -122,6 +127,24 @@ echo "== the practice box on screen, for PCs without a box (log in build/demo/pr
 scripts/screenshot_practice_box.sh "$demo/screens" >"$demo/practice_box.log" 2>&1 ||
     { tail -n 20 "$demo/practice_box.log"; exit 1; }
 echo "   the practice box with motor 2 turning: build/demo/screens/practice_box.png"
+
+# The setup program a school's IT runs silently: over the demo's driver
+# folder, where comZendro.INI names COM5 and stays as it is.
+setup=$(ls build/win/karvi_treiber-*-setup.exe | head -1)
+echo
+echo "== the setup program for schools: $setup ($(($(stat -c %s "$setup") / 1024)) KiB)"
+echo "   wine $(basename "$setup") /S /D=C:\Karvi\Treiber"
+ini_before=$(md5sum <"$drivers/comZendro.INI")
+rc=0
+wine "$setup" /S '/D=C:\Karvi\Treiber' >>"$log" 2>&1 </dev/null || rc=$?
+echo "   exit code $rc; its log, C:\ProgramData\Karvi-Treiber\setup.log:"
+tr -d '\r' <"$prefix/drive_c/ProgramData/Karvi-Treiber/setup.log" | iconv -f cp1252 -t utf-8 | grep -v '^$' | sed 's/^/      /'
+[ "$(md5sum <"$drivers/comZendro.INI")" = "$ini_before" ] && echo "   comZendro.INI: kept byte for byte"
+[ $rc = 0 ] || exit 1
+echo "   the wizard's pages (log in build/demo/setup_screens.log):"
+scripts/screenshot_setup.sh "$demo/screens" >"$demo/setup_screens.log" 2>&1 ||
+    { tail -n 20 "$demo/setup_screens.log"; exit 1; }
+echo "   build/demo/screens/setup_zielordner.png, build/demo/screens/setup_fertig.png"
 
 echo
 echo "== done: the whole session, with times, is build/demo/session.txt"

@@ -1,0 +1,476 @@
+/*
+ * The setup program as a school's IT runs it: silently, into a real Wine
+ * prefix (a copy of its own for each case, with the box simulator on
+ * COM5), then checked on disk and in the registry, as an upgrade over an
+ * older build, against a driver file that another program holds, and
+ * uninstalled with the waiting command of the read-me. The older build is
+ * the same script made with version 0.9.0 and a read-me of its own, so a
+ * replaced file can be told from a kept one.
+ */
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "host_call.h"
+#include "host_setup.h"
+#include "message_catcher.h"
+#include "port_watch.h"
+#include "program_folder.h"
+#include "sim_client.h"
+
+namespace {
+
+const std::string folder = "C:\\Schule\\Karvi Treiber";   // a space in it: /D= takes it unquoted
+const std::string karvi_folder = "C:\\Schule\\Karvi";
+const char log_path[] = "C:\\ProgramData\\Karvi-Treiber\\setup.log";
+const char entry_key[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Karvi-Treiber";
+const char uninstaller[] = "karvi_treiber_entfernen.exe";
+const std::vector<std::string> installed_files = {
+    "comZendro.dll", "usbZendro40.dll", "interface_pruefung.exe", "host_console.exe", "LIESMICH.txt",
+    "README.txt", "LICENSE.txt", "pruefen_seriell.txt", "pruefen_usb.txt", "comZendro.INI", uninstaller};
+
+std::string read_file(const std::string& path)
+{
+    std::string content;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    char buffer[65536];
+    DWORD n = 0;
+    while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        content.append(buffer, n);
+    CloseHandle(f);
+    return content;
+}
+
+void write_file(const std::string& path, const std::string& content)
+{
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE) << path;
+    DWORD n = 0;
+    WriteFile(f, content.data(), static_cast<DWORD>(content.size()), &n, nullptr);
+    CloseHandle(f);
+}
+
+bool exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void make_folders(const std::string& path)
+{
+    for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+        CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+    CreateDirectoryA(path.c_str(), nullptr);
+}
+
+/* every file of a folder with its bytes */
+std::map<std::string, std::string> snapshot(const std::string& dir)
+{
+    std::map<std::string, std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return files;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            files[found.cFileName] = read_file(dir + "\\" + found.cFileName);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return files;
+}
+
+/* runs a program of the test's folder (or a full path) and waits for it */
+int run(const std::string& program, const std::string& arguments)
+{
+    const std::string path = program.find('\\') == std::string::npos ? program_file(program.c_str()) : program;
+    std::string line = "\"" + path + "\" " + arguments;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(path.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
+    const DWORD waited = WaitForSingleObject(pi.hProcess, 90000);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return waited == WAIT_OBJECT_0 ? static_cast<int>(code) : -2;
+}
+
+int setup(const std::string& arguments, const char* program = SETUP_NEW)
+{
+    return run(program, arguments);
+}
+
+int uninstall()
+{
+    return run(folder + "\\" + uninstaller, "/S _?=" + folder);
+}
+
+bool in_64_bit_windows()
+{
+    BOOL wow = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow);
+    return wow;
+}
+
+/* The entry as a 64-bit Windows keeps a 32-bit program's: under
+   WOW6432Node, read through the 64-bit view, so that the test sees where
+   it really lies and not what the redirection shows a 32-bit reader. */
+std::string entry_path()
+{
+    return in_64_bit_windows() ? std::string("Software\\WOW6432Node") + (entry_key + 8) : entry_key;
+}
+
+bool entry_value(const char* name, std::string* text, DWORD* number = nullptr)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, entry_path().c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+        return false;
+    char data[1024] = {};
+    DWORD size = sizeof data - 1, type = 0;
+    const bool ok = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    if (ok && text)
+        *text = data;
+    if (ok && number && type == REG_DWORD)
+        *number = *reinterpret_cast<DWORD*>(data);
+    return ok;
+}
+
+bool entry_there()
+{
+    std::string name;
+    return entry_value("DisplayName", &name);
+}
+
+/* entries under Uninstall whose name starts with Karvi-Treiber */
+int entry_count()
+{
+    HKEY key;
+    const std::string parent = entry_path().substr(0, entry_path().rfind('\\'));
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+        return -1;
+    int count = 0;
+    char sub[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = sizeof sub;
+        if (RegEnumKeyExA(key, i, sub, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        char name[256] = {};
+        DWORD name_size = sizeof name - 1;
+        if (RegGetValueA(key, sub, "DisplayName", RRF_RT_REG_SZ, nullptr, name, &name_size) == ERROR_SUCCESS &&
+            std::string(name).rfind("Karvi-Treiber", 0) == 0)
+            ++count;
+    }
+    RegCloseKey(key);
+    return count;
+}
+
+/* PendingFileRenameOperations, its strings joined by '|' */
+std::string pending_removals()
+{
+    char data[8192] = {};
+    DWORD size = sizeof data - 2;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager",
+                     "PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+        return "";
+    std::string all(data, size);
+    for (char& c : all)
+        if (c == 0)
+            c = '|';
+    return all;
+}
+
+std::string sample_ini()
+{
+    return read_file(program_file("comZendro.INI.muster"));
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+std::string log_text()
+{
+    return read_file(log_path);
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+void expect_installed()
+{
+    for (const std::string& name : installed_files)
+        EXPECT_TRUE(exists(folder + "\\" + name)) << name;
+    std::string text;
+    DWORD size = 0;
+    ASSERT_TRUE(entry_value("DisplayName", &text)) << "no entry under " << entry_path();
+    EXPECT_EQ(text, "Karvi-Treiber (comZendro und usbZendro40)");
+    EXPECT_TRUE(entry_value("DisplayVersion", &text));
+    EXPECT_EQ(text, "1.0.0");
+    EXPECT_TRUE(entry_value("Publisher", &text) && !text.empty());
+    EXPECT_TRUE(entry_value("UninstallString", &text));
+    EXPECT_EQ(text, "\"" + folder + "\\" + uninstaller + "\"");
+    EXPECT_TRUE(entry_value("QuietUninstallString", &text));
+    EXPECT_EQ(text, "\"" + folder + "\\" + uninstaller + "\" /S");
+    EXPECT_TRUE(entry_value("EstimatedSize", nullptr, &size));
+    EXPECT_GT(size, 500u) << "KiB";
+    if (in_64_bit_windows()) {
+        HKEY key;
+        EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, entry_key, 0, KEY_READ | KEY_WOW64_64KEY, &key), ERROR_SUCCESS)
+            << "the entry of a 32-bit setup belongs under WOW6432Node";
+    }
+    EXPECT_TRUE(exists("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Karvi-Treiber\\Interface-Pr\xFC"
+                       "fung.lnk"));
+}
+
+class setup_test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        make_folders(folder);
+        set_driver_directory(folder.c_str());
+        SetEnvironmentVariableA("KARVI_SETUP_UEBERGABE", nullptr);
+    }
+};
+
+// --------------------------------------------------------------- comZendro.INI
+struct ini_case {
+    const char* name;
+    const char* old_ini;     // nullptr: there is none
+    const char* switches;
+    bool sample;             // expected: the sample, with these values
+    const char* expected;    // else: these bytes
+    bool backup;             // comZendro.INI.bak holds the old file
+};
+
+const char school_ini[] = "; Raum 12\n[Port]\nName=COM3\n\n[Konfiguration]\nSlave=1\nFarbe=blau\n";
+
+const ini_case ini_cases[] = {
+    {"none_and_no_switch", nullptr, "", true, nullptr, false},
+    {"none_and_both_switches", nullptr, "/PORT=COM5 /SLAVE=2", true, nullptr, false},
+    {"one_and_no_switch", school_ini, "", false, school_ini, false},
+    {"one_and_a_slave", school_ini, "/SLAVE=2",
+     false, "; Raum 12\r\n[Port]\r\nName=COM3\r\n\r\n[Konfiguration]\r\nSlave=2\r\nFarbe=blau\r\n", true},
+    {"one_and_a_port", school_ini, "/PORT=COM12",
+     false, "; Raum 12\r\n[Port]\r\nName=COM12\r\n\r\n[Konfiguration]\r\nSlave=1\r\nFarbe=blau\r\n", true},
+};
+
+class setup_ini_test : public setup_test, public testing::WithParamInterface<ini_case> {};
+
+TEST_P(setup_ini_test, silent_install_writes_or_keeps_the_ini)
+{
+    const ini_case& c = GetParam();
+    const std::string ini = folder + "\\comZendro.INI";
+    if (c.old_ini)
+        write_file(ini, c.old_ini);
+    ASSERT_EQ(setup(std::string("/S ") + c.switches), 0) << log_text();
+    expect_installed();
+    std::string want = c.sample ? sample_ini() : c.expected;
+    if (c.sample && std::string(c.switches).find("COM5") != std::string::npos)
+        want = replaced(replaced(want, "Name=COM1\r\n", "Name=COM5\r\n"), "Slave=1\r\n", "Slave=2\r\n");
+    EXPECT_EQ(read_file(ini), want);
+    if (c.backup)
+        EXPECT_EQ(read_file(ini + ".bak"), c.old_ini);
+    else
+        EXPECT_FALSE(exists(ini + ".bak"));
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, setup_ini_test, testing::ValuesIn(ini_cases),
+                         [](const testing::TestParamInfo<ini_case>& info) { return std::string(info.param.name); });
+
+// --------------------------------------------------------------- the installed driver
+TEST_F(setup_test, installed_driver_finds_the_simulated_box)
+{
+    ASSERT_EQ(setup("/S /PORT=COM5 /SLAVE=1"), 0) << log_text();
+    ASSERT_TRUE(sim_open("COM6"));
+    ASSERT_TRUE(sim_reset());
+    ASSERT_TRUE(sim_inputs(0x0002));
+    port_watch_reset();
+    message_catcher boxes;
+    driver_library drv;
+    ASSERT_TRUE(drv.load((folder + "\\comZendro.dll").c_str()));
+    ASSERT_TRUE(watch_ports(drv.module));
+    drv.vorbereitung();
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_NE(boxes.messages[0].text.find("erfolgreich geladen"), std::string::npos) << boxes.messages[0].text;
+    EXPECT_EQ(drv.schalter(2), 1);
+    EXPECT_EQ(drv.schalter(1), 0);
+    EXPECT_GT(sim_count(), 0);
+    drv.unload();
+    sim_close();
+}
+
+// --------------------------------------------------------------- upgrade
+TEST_F(setup_test, upgrade_replaces_the_files_keeps_the_ini_and_one_entry)
+{
+    ASSERT_EQ(setup("/S /PORT=COM5", SETUP_OLD), 0) << log_text();
+    std::string version;
+    ASSERT_TRUE(entry_value("DisplayVersion", &version));
+    ASSERT_EQ(version, "0.9.0");
+    const std::string ini = folder + "\\comZendro.INI";
+    const std::string edited = read_file(ini) + "; von Hand ergänzt\r\n";
+    write_file(ini, edited);
+    const std::string old_readme = read_file(folder + "\\LIESMICH.txt");
+
+    ASSERT_EQ(setup("/S"), 0) << log_text();
+    expect_installed();
+    EXPECT_EQ(read_file(ini), edited);
+    EXPECT_NE(read_file(folder + "\\LIESMICH.txt"), old_readme);
+    EXPECT_NE(read_file(folder + "\\LIESMICH.txt").find("Version 1.0.0"), std::string::npos);
+    EXPECT_EQ(entry_count(), 1);
+}
+
+// --------------------------------------------------------------- a file in use
+struct in_use_case {
+    const char* name;
+    bool hand_over;   // through the elevated part, whose exit code the first part passes on
+};
+
+class setup_in_use_test : public setup_test, public testing::WithParamInterface<in_use_case> {};
+
+TEST_P(setup_in_use_test, a_driver_held_open_changes_nothing)
+{
+    ASSERT_EQ(setup("/S /PORT=COM5", SETUP_OLD), 0) << log_text();
+    const auto before = snapshot(folder);
+    if (GetParam().hand_over)
+        SetEnvironmentVariableA("KARVI_SETUP_UEBERGABE", "1");
+    // the last driver file of the swap held, as a running host holds it
+    HANDLE held = CreateFileA((folder + "\\usbZendro40.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(setup("/S /PORT=COM7"), 5) << log_text();
+    CloseHandle(held);
+    EXPECT_EQ(snapshot(folder), before) << "every file as it was, and no file beside them";
+    std::string version;
+    EXPECT_TRUE(entry_value("DisplayVersion", &version));
+    EXPECT_EQ(version, "0.9.0");
+
+    ASSERT_EQ(setup("/S"), 0) << "once the host is closed: " << log_text();
+    expect_installed();
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, setup_in_use_test,
+                         testing::Values(in_use_case{"in_one_process", false}, in_use_case{"handed_over", true}),
+                         [](const testing::TestParamInfo<in_use_case>& info) { return std::string(info.param.name); });
+
+// --------------------------------------------------------------- uninstall
+TEST_F(setup_test, waiting_uninstall_removes_ours_and_keeps_the_settings)
+{
+    make_folders(karvi_folder);
+    ASSERT_EQ(setup("/S /PORT=COM5 /UEBUNGSBOX=\"" + karvi_folder + "\""), 0) << log_text();
+    ASSERT_EQ(setup("/S /SLAVE=2"), 0) << "a second run, to leave a .bak: " << log_text();
+    const std::string ini = folder + "\\comZendro.INI";
+    const std::string settings = read_file(ini), backup = read_file(ini + ".bak");
+    ASSERT_TRUE(exists(karvi_folder + "\\Zendro40.DLL"));
+    ASSERT_NE(backup, "<missing>");
+
+    ASSERT_EQ(uninstall(), 0) << log_text();
+    std::map<std::string, std::string> left = snapshot(folder);
+    // Run in place, the uninstaller cannot delete itself; Windows lets it
+    // move itself out of the folder first, Wine does not: then it must be
+    // on Windows' list of files to remove at the next start.
+    if (left.erase(uninstaller))
+        EXPECT_NE(pending_removals().find(folder + "\\" + uninstaller), std::string::npos) << pending_removals();
+    std::string names;
+    for (const auto& file : left)
+        names += file.first + " ";
+    EXPECT_EQ(left.size(), 2u) << names;
+    EXPECT_EQ(left["comZendro.INI"], settings);
+    EXPECT_EQ(left["comZendro.INI.bak"], backup);
+    EXPECT_FALSE(entry_there());
+    EXPECT_FALSE(exists(karvi_folder + "\\Zendro40.DLL")) << "the practice box was ours";
+    EXPECT_FALSE(exists("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Karvi-Treiber"));
+}
+
+TEST_F(setup_test, a_zendro40_not_ours_is_neither_replaced_nor_removed)
+{
+    make_folders(karvi_folder);
+    const std::string vendor = read_file(program_file("fremde_Zendro40.DLL"));
+    write_file(karvi_folder + "\\Zendro40.DLL", vendor);
+    EXPECT_EQ(setup("/S /UEBUNGSBOX=" + karvi_folder), 7) << log_text();
+    expect_installed();
+    EXPECT_EQ(read_file(karvi_folder + "\\Zendro40.DLL"), vendor);
+    ASSERT_EQ(uninstall(), 0) << log_text();
+    EXPECT_EQ(read_file(karvi_folder + "\\Zendro40.DLL"), vendor);
+    EXPECT_FALSE(exists(folder + "\\comZendro.dll"));
+}
+
+// --------------------------------------------------------------- failures
+TEST_F(setup_test, no_driver_value_and_no_folder_installs_nothing)
+{
+    delete_driver_value();
+    EXPECT_EQ(setup("/S"), 3);
+    EXPECT_EQ(snapshot(folder).size(), 0u);
+    EXPECT_FALSE(entry_there());
+    EXPECT_FALSE(exists("C:\\Program Files\\Karvi"));
+    EXPECT_NE(log_text().find("Kein Zielordner"), std::string::npos) << log_text();
+}
+
+TEST_F(setup_test, a_folder_given_with_d_is_taken_without_a_driver_value)
+{
+    delete_driver_value();
+    const std::string other = "C:\\Schule\\Andere Treiber";
+    ASSERT_EQ(setup("/S /D=" + other), 0) << log_text();
+    EXPECT_TRUE(exists(other + "\\comZendro.dll"));
+    std::string place;
+    EXPECT_TRUE(entry_value("InstallLocation", &place));
+    EXPECT_EQ(place, other);
+}
+
+// Root in the prefix may write anywhere, and NSIS itself drops a /D= whose
+// nearest existing folder is a file; a folder under /proc (Wine's Z:) can
+// be named but not made.
+TEST_F(setup_test, a_folder_that_cannot_be_made_installs_nothing)
+{
+    EXPECT_EQ(setup("/S /D=Z:\\proc\\karvi\\Treiber"), 4) << log_text();
+    EXPECT_FALSE(entry_there());
+}
+
+TEST_F(setup_test, an_ini_that_cannot_be_written_has_its_own_code)
+{
+    CreateDirectoryA((folder + "\\comZendro.INI").c_str(), nullptr);
+    EXPECT_EQ(setup("/S /PORT=COM5"), 6) << log_text();
+    EXPECT_TRUE(exists(folder + "\\comZendro.dll")) << "the drivers are in, only the settings are not";
+}
+
+// --------------------------------------------------------------- elevation hand-over
+// Wine runs everything as an administrator, so the setup would do it all
+// in one process; KARVI_SETUP_UEBERGABE=1 makes it take the path of a
+// standard account: the first part reads LOGOTreiber and starts the
+// elevated part with the folder on its command line.
+TEST_F(setup_test, the_first_part_hands_the_users_folder_to_the_elevated_part)
+{
+    SetEnvironmentVariableA("KARVI_SETUP_UEBERGABE", "1");
+    ASSERT_EQ(setup("/S /PORT=COM5"), 0) << log_text();
+    expect_installed();
+    const std::string log = log_text();
+    EXPECT_NE(log.find("Mit Administratorrechten weiter: /S /ERHOEHT /PORT=COM5 /D=" + folder + "\r\n"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("/S /ERHOEHT /PORT=COM5\r\nTreiberordner: " + folder), std::string::npos)
+        << "the elevated part works in the folder it was given: " << log;
+    EXPECT_EQ(occurrences(log, "LOGOTreiber des angemeldeten Benutzers"), 1u)
+        << "only the first part reads the user's registry: " << log;
+}
+
+TEST_F(setup_test, the_hand_over_passes_on_the_elevated_parts_exit_code)
+{
+    SetEnvironmentVariableA("KARVI_SETUP_UEBERGABE", "1");
+    CreateDirectoryA((folder + "\\comZendro.INI").c_str(), nullptr);
+    EXPECT_EQ(setup("/S /SLAVE=2"), 6) << log_text();
+}
+
+}

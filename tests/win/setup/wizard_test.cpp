@@ -1,0 +1,167 @@
+/*
+ * The setup's wizard as a teacher clicks through it, driven by its
+ * messages under Wine's null graphics driver: the target page's words on
+ * where the folder came from, the install, the finish page's tick box,
+ * and the check program it starts on its search page.
+ */
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "host_setup.h"
+#include "program_folder.h"
+#include "wizard_drive.h"
+
+namespace {
+
+const std::string folder = "C:\\Schule\\Karvi Treiber";
+
+struct window_search {
+    std::string title;
+    HWND found;
+};
+
+BOOL CALLBACK take_titled(HWND window, LPARAM data)
+{
+    window_search* s = reinterpret_cast<window_search*>(data);
+    if (wizard::text_of(window) == s->title) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND wait_for_window(const std::string& title)
+{
+    for (int waited = 0; waited < 30000; waited += 50) {
+        window_search s = {title, nullptr};
+        EnumWindows(take_titled, reinterpret_cast<LPARAM>(&s));
+        if (s.found)
+            return s.found;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+std::string read_log()
+{
+    std::string content;
+    HANDLE f = CreateFileA("C:\\ProgramData\\Karvi-Treiber\\setup.log", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    char buffer[4096];
+    DWORD n = 0;
+    while (f != INVALID_HANDLE_VALUE && ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        content.append(buffer, n);
+    if (f != INVALID_HANDLE_VALUE)
+        CloseHandle(f);
+    return content;
+}
+
+class wizard_test : public testing::Test {
+protected:
+    wizard w;
+    void TearDown() override { w.end(); }
+};
+
+TEST_F(wizard_test, a_teacher_clicks_through_and_the_check_program_opens_on_its_search_page)
+{
+    CreateDirectoryA("C:\\Schule", nullptr);
+    set_driver_directory(folder.c_str());
+    ASSERT_TRUE(w.start(program_file(SETUP_NEW), ""));
+    EXPECT_TRUE(w.wait_for_text("Karvi-Treiber 1.0.0")) << w.page_texts();
+    ASSERT_TRUE(w.next());   // the licence
+    ASSERT_TRUE(w.next());   // the components
+    ASSERT_TRUE(w.next());   // the target folder
+    EXPECT_TRUE(w.wait_for_text("so ist es f\xFCr Sie eingestellt (LOGOTreiber")) << w.page_texts();
+    ASSERT_TRUE(w.next());   // installing (the practice box's page is left out: not chosen)
+    ASSERT_TRUE(w.wait_for_next());
+    ASSERT_TRUE(w.next());   // finish
+    const HWND run = w.wait_for_text("Interface-Pr\xFC" "fung jetzt starten");
+    ASSERT_TRUE(run) << w.page_texts();
+    ASSERT_TRUE(w.next());   // "Fertig stellen", the box left as it is: ticked
+    ASSERT_TRUE(w.ended(20000));
+    DWORD code = 1;
+    GetExitCodeProcess(w.process.hProcess, &code);
+    EXPECT_EQ(code, 0u) << read_log();
+    EXPECT_NE(GetFileAttributesA((folder + "\\comZendro.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    const HWND check = wait_for_window("Interface-Pr\xFC" "fung");
+    ASSERT_TRUE(check) << "the check program did not open";
+    const HWND tabs = FindWindowExA(check, nullptr, WC_TABCONTROLA, nullptr);
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 1) << "the search page";
+    PostMessageA(check, WM_CLOSE, 0, 0);
+}
+
+TEST_F(wizard_test, without_a_driver_value_the_target_page_says_karvi_must_be_set_to_the_folder)
+{
+    delete_driver_value();
+    ASSERT_TRUE(w.start(program_file(SETUP_NEW), ""));
+    ASSERT_TRUE(w.next());
+    ASSERT_TRUE(w.next());
+    ASSERT_TRUE(w.next());
+    EXPECT_TRUE(w.wait_for_text("LOGOTreiber fehlt")) << w.page_texts();
+    EXPECT_TRUE(w.wait_for_text("muss Karvi danach auf diesen Ordner")) << w.page_texts();
+}
+
+// the target page: another folder than LOGOTreiber's is warned about,
+// "Abbrechen" there stays on the page, "OK" installs there
+TEST_F(wizard_test, a_folder_other_than_the_users_is_warned_about)
+{
+    CreateDirectoryA("C:\\Schule", nullptr);
+    set_driver_directory(folder.c_str());
+    const std::string other = "C:\\Schule\\Anderswo";
+    ASSERT_TRUE(w.start(program_file(SETUP_NEW), ""));
+    ASSERT_TRUE(w.next());
+    ASSERT_TRUE(w.next());
+    ASSERT_TRUE(w.next());
+    ASSERT_TRUE(w.wait_for_text("so ist es f\xFCr Sie eingestellt"));
+    const HWND edit = FindWindowExA(w.page(), nullptr, "Edit", nullptr);
+    ASSERT_TRUE(edit);
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(other.c_str()));
+    const HWND target_page = w.page();
+    wizard::press(w.window, 1);
+    HWND box = w.wait_for_message_box("Karvi findet die Treiber dort nicht");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(wizard::find_text(box, folder)) << "names the folder Karvi looks in";
+    wizard::press(box, IDCANCEL);
+    Sleep(300);
+    EXPECT_EQ(w.page(), target_page) << "still on the target page";
+    wizard::press(w.window, 1);
+    box = w.wait_for_message_box("Karvi findet die Treiber dort nicht");
+    ASSERT_TRUE(box);
+    wizard::press(box, IDOK);
+    ASSERT_TRUE(w.wait_for_text("erfolgreich abgeschlossen")) << w.page_texts();
+    EXPECT_NE(GetFileAttributesA((other + "\\comZendro.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Karvi holding a driver: "Bitte Karvi schließen", nothing changed, and
+// "Wiederholen" once it is closed installs
+TEST_F(wizard_test, a_driver_in_use_asks_to_close_karvi_and_a_retry_installs)
+{
+    CreateDirectoryA("C:\\Schule", nullptr);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    set_driver_directory(folder.c_str());
+    const std::string driver = folder + "\\usbZendro40.dll";
+    HANDLE f = CreateFileA(driver.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    WriteFile(f, "alt", 3, &n, nullptr);   // held, as a running host holds it
+    ASSERT_TRUE(w.start(program_file(SETUP_NEW), ""));
+    for (int page = 0; page < 4; ++page)
+        ASSERT_TRUE(w.next());
+    const HWND box = w.wait_for_message_box("Bitte Karvi schlie\xDF" "en.");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(GetFileAttributesA((folder + "\\comZendro.dll").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "nothing installed while a file is in use";
+    CloseHandle(f);
+    wizard::press(box, IDRETRY);
+    ASSERT_TRUE(w.wait_for_text("erfolgreich abgeschlossen")) << w.page_texts();
+    EXPECT_NE(GetFileAttributesA((folder + "\\comZendro.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}

@@ -1,0 +1,116 @@
+/*
+ * karvi_setup_hilfe.exe: what the setup program does to files, in C++
+ * rather than in the installer's script, so that it is the same tested
+ * code as the check program's. The setup unpacks it into its temporary
+ * folder and runs it with one command per call; its output (code page
+ * 1252) goes into the setup's log, its exit code says what happened:
+ *
+ *   ini PATH NAME SLAVE        write Name and Slave into comZendro.INI,
+ *                              keeping every other line (an empty value
+ *                              keeps that key); 0 written, 6 not
+ *   tauschen NEW_DIR DIR NAME... [+ NEW_DIR DIR NAME...]
+ *                              put each NEW_DIR\NAME at DIR\NAME, all or
+ *                              none; 0 done, 4 a target not writable, 5 in use
+ *   belegt FILE ...            5 when a FILE is in use, else 0
+ *   uebungsbox PATH            whose Zendro40.DLL PATH is: 0 ours (the
+ *                              practice box), 1 another's, 2 no file
+ *
+ * 9 for a command line it does not understand.
+ */
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "file_swap.h"
+#include "ini_file.h"
+#include "practice_box_owner.h"
+#include "text_1252.h"
+
+namespace {
+
+const int exit_usage = 9;
+const int exit_ini_not_written = 6;
+
+int write_ini(int argc, char** argv)
+{
+    if (argc != 5)
+        return exit_usage;
+    const ini_write_result result = write_ini_settings(argv[2], argv[3], argv[4]);
+    std::fputs(ini_write_text(argv[2], result).c_str(), stdout);
+    return result.written ? 0 : exit_ini_not_written;
+}
+
+/* groups "NEW_FOLDER TARGET_FOLDER NAME..." separated by "+" */
+int swap(int argc, char** argv)
+{
+    std::vector<file_pair> pairs;
+    std::string names;
+    for (int i = 2; i < argc;) {
+        if (i + 2 >= argc)
+            return exit_usage;
+        const std::string from = argv[i], to = argv[i + 1];
+        for (i += 2; i < argc && strcmp(argv[i], "+") != 0; ++i) {
+            pairs.push_back({from + "\\" + argv[i], to + "\\" + argv[i]});
+            names += std::string(names.empty() ? "" : ", ") + argv[i];
+        }
+        if (i < argc)
+            ++i;
+    }
+    if (pairs.empty())
+        return exit_usage;
+    const swap_result r = swap_files(pairs);
+    if (r.outcome == swap_done)
+        std::printf("Installiert: %s\r\n", names.c_str());
+    else if (r.outcome == swap_in_use)
+        std::printf("In Gebrauch: %s. Nichts wurde geändert.\r\n", r.file.c_str());
+    else
+        std::printf("Nicht zu schreiben: %s (Windows meldet: %s). Nichts wurde geändert.\r\n", r.file.c_str(),
+                    windows_error_text(r.error).c_str());
+    return r.outcome;
+}
+
+int in_use(int argc, char** argv)
+{
+    int rc = 0;
+    for (int i = 2; i < argc; ++i) {
+        unsigned long error = 0;
+        if (file_in_use(argv[i], &error)) {
+            std::printf("In Gebrauch: %s\r\n", argv[i]);
+            rc = swap_in_use;
+        }
+    }
+    return rc;
+}
+
+int practice_box(int argc, char** argv)
+{
+    if (argc != 3)
+        return exit_usage;
+    const practice_box_owner owner = zendro40_owner(argv[2]);
+    const char* words[] = {"die Übungsbox dieses Pakets", "nicht die Übungsbox (eine andere Zendro40.DLL)",
+                           "keine Datei"};
+    std::printf("%s: %s\r\n", argv[2], words[owner]);
+    return owner;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const char* command = argc > 1 ? argv[1] : "";
+    int rc = exit_usage;
+    if (strcmp(command, "ini") == 0)
+        rc = write_ini(argc, argv);
+    else if (strcmp(command, "tauschen") == 0)
+        rc = swap(argc, argv);
+    else if (strcmp(command, "belegt") == 0)
+        rc = in_use(argc, argv);
+    else if (strcmp(command, "uebungsbox") == 0)
+        rc = practice_box(argc, argv);
+    if (rc == exit_usage)
+        std::fputs("karvi_setup_hilfe: ini PFAD NAME SLAVE | tauschen NEU ZIEL ... | belegt DATEI ... | "
+                   "uebungsbox PFAD\r\n", stdout);
+    std::fflush(stdout);
+    return rc;
+}
