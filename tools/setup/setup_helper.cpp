@@ -25,6 +25,7 @@
 #include "file_swap.h"
 #include "ini_file.h"
 #include "practice_box_owner.h"
+#include "system_dll.h"
 #include "text_1252.h"
 
 namespace {
@@ -98,6 +99,9 @@ int practice_box(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    /* run elevated from a temporary folder: any later load by bare name
+       comes from the system folder only */
+    restrict_dll_search();
     const char* command = argc > 1 ? argv[1] : "";
     int rc = exit_usage;
     if (strcmp(command, "ini") == 0)
