@@ -133,15 +133,17 @@ copy_template() {
 # The crash of Wine's own teardown. Now and then the wine process dies of a
 # signal (most often SIGSEGV) after the program's main has returned, while
 # Wine takes the process down. A crash of ours does not look like that: a
-# Windows exception ends the process with its exception code (0xC0000005 ends
-# wine with 5), and Wine prints "Unhandled exception" unless the program's
-# own filter ends it first. So each test program records its clean finish:
-# wine_run.sh names a file in WINE_RUN_FINISHED (a Windows path), and the
-# program writes its exit code there as the last thing its main does
-# (tests/win/support/finish_record.h; pascal_host.pas does the same). When
-# wine is killed by a crash signal after the program recorded exit code 0,
-# the program runs once more, and only that run's end counts; both outcomes
-# are printed. Anything else ends as the program ended.
+# Windows exception ends the process with an exit code (3 through the rig's
+# crash report, or the exception's code: 0xC0000005 ends wine with 5), and
+# the report or Wine's "Unhandled exception" says so. So each test program
+# records its clean finish: wine_run.sh names a file in WINE_RUN_FINISHED (a
+# Windows path), and the program writes its exit code there as the last
+# thing its main does (tests/win/support/finish_record.h; pascal_host.pas
+# does the same). When wine is killed by a crash signal after the program
+# recorded exit code 0, the program runs once more, in a fresh copy with a
+# fresh simulator and what is left of the time bound, and only that run's
+# end counts; both outcomes are printed. Anything else ends as the program
+# ended. (No fault's exception code ends in the bytes of these signals.)
 crash_signals="132 133 134 135 136 139"   # ILL TRAP ABRT BUS FPE SEGV, as 128 + signal
 export WINE_RUN_FINISHED
 # died_in_teardown RC RECORD OUTPUT: wine died of a crash signal after the
