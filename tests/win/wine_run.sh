@@ -130,6 +130,43 @@ copy_template() {
     fi
 ) 9>"$rig/$kind.lock" || { echo "wine_run.sh: cannot prepare the $kind prefix (see $log)" >&2; exit 1; }
 
+# The crash of Wine's own teardown. Now and then the wine process dies of a
+# signal (most often SIGSEGV) after the program's main has returned, while
+# Wine takes the process down. A crash of ours does not look like that: a
+# Windows exception ends the process with an exit code (3 through the rig's
+# crash report, or the exception's code: 0xC0000005 ends wine with 5), and
+# the report or Wine's "Unhandled exception" says so. So each test program
+# records its clean finish: wine_run.sh names a file in WINE_RUN_FINISHED (a
+# Windows path), and the program writes its exit code there as the last
+# thing its main does (tests/win/support/finish_record.h; pascal_host.pas
+# does the same). When wine is killed by a crash signal after the program
+# recorded exit code 0, the program runs once more, in a fresh copy with a
+# fresh simulator and what is left of the time bound, and only that run's
+# end counts; both outcomes are printed. Anything else ends as the program
+# ended. (No fault's exception code ends in the bytes of these signals.)
+crash_signals="132 133 134 135 136 139"   # ILL TRAP ABRT BUS FPE SEGV, as 128 + signal
+export WINE_RUN_FINISHED
+# died_in_teardown RC RECORD OUTPUT: wine died of a crash signal after the
+# program recorded its clean finish, and no Windows exception was reported
+died_in_teardown() {
+    case " $crash_signals " in *" $1 "*) ;; *) return 1 ;; esac
+    [ "$(tr -dc 0-9 <"$2" 2>/dev/null)" = 0 ] || return 1
+    ! grep -q "Unhandled exception\|^wine: Unhandled" "$3"
+}
+windows_path() { echo "Z:${1//\//\\}"; }
+# how a run ended, for the notes
+outcome() {
+    local rc=$1 finish
+    finish=$(tr -dc 0-9 <"$2" 2>/dev/null)
+    if [ -n "$finish" ]; then finish="after the program had recorded its finish with exit code $finish"
+    else finish="with no finish recorded"; fi
+    if [ "$rc" -gt 128 ] && [ "$rc" -lt 160 ]; then
+        echo "wine killed by SIG$(kill -l $((rc - 128))) (exit $rc) $finish"
+    else
+        echo "exit $rc $finish"
+    fi
+}
+
 for arg in "$@"; do
     if [ "$arg" = --gtest_list_tests ]; then
         # a program is listed once for each kind of Windows: the second
@@ -143,10 +180,24 @@ for arg in "$@"; do
             cat "$record"
             exit 0
         fi
-        WINEPREFIX=$list wineserver -p3 >>"$log" 2>&1 </dev/null
         listing=$(mktemp "$list.XXXXXX")
-        WINEPREFIX=$list wine "$@" >"$listing" 2>>"$log" </dev/null
-        rc=$?
+        finished=$(mktemp "$list.finished.XXXXXX")
+        for attempt in 1 2; do
+            : >"$finished"
+            WINE_RUN_FINISHED=$(windows_path "$finished")
+            WINEPREFIX=$list wineserver -p3 >>"$log" 2>&1 </dev/null
+            WINEPREFIX=$list wine "$@" >"$listing" 2>>"$log" </dev/null
+            rc=$?
+            if [ $attempt = 1 ] && died_in_teardown $rc "$finished" /dev/null; then
+                echo "wine_run.sh: listing $1: $(outcome $rc "$finished"): Wine's own teardown; listing once more" |
+                    tee -a "$log" >&2
+                continue
+            fi
+            [ $attempt = 2 ] && echo "wine_run.sh: listing $1 once more: $(outcome $rc "$finished")" |
+                tee -a "$log" >&2
+            break
+        done
+        rm -f "$finished"
         cat "$listing"
         if [ $rc = 0 ]; then mv "$listing" "$record"; else rm -f "$listing"; fi
         exit $rc
@@ -155,9 +206,10 @@ done
 
 # WINEPREFIX is given to each command, not exported: so the processes that
 # carry it are exactly the ones of this copy, Wine's and the simulator.
-run=$(mktemp -d "$rig/runs/$kind.XXXXXX") || exit 1
+run=
 sim_pid=
 cleanup() {
+    [ -n "$run" ] || return 0
     if [ -n "$sim_pid" ]; then
         kill "$sim_pid" 2>/dev/null
         wait "$sim_pid" 2>/dev/null
@@ -183,44 +235,68 @@ cleanup() {
         case $server_dir in */server-*) rm -rf "$server_dir" ;; esac
     fi
     rm -rf "$run"
+    run= sim_pid=
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
-copy_template "$run" || { echo "wine_run.sh: cannot copy the $kind prefix" >&2; exit 1; }
-mkdir "$run/ports"
-ln -s com5 "$run/ports/com7"
-ln -s /dev/null "$run/ports/com8"
 
-if [ -x "$box_sim" ]; then
-    WINEPREFIX=$run "$box_sim" --line "$run/ports/com5" --control "$run/ports/com6" ${BOX_SIM_OPTIONS:-} \
-        >"$run/sim.out" 2>&1 </dev/null &
-    sim_pid=$!
-    for _ in $(seq 250); do
-        grep -q ready "$run/sim.out" 2>/dev/null && break
-        kill -0 "$sim_pid" 2>/dev/null || break
-        sleep 0.02
-    done
-    if ! grep -q ready "$run/sim.out"; then
-        echo "wine_run.sh: the box simulator did not start:" >&2
-        cat "$run/sim.out" >&2
-        exit 1
+# A fresh copy of the template with its ports, its simulator and the
+# registry file, in $run.
+prepare_copy() {
+    run=$(mktemp -d "$rig/runs/$kind.XXXXXX") || exit 1
+    copy_template "$run" || { echo "wine_run.sh: cannot copy the $kind prefix" >&2; exit 1; }
+    mkdir "$run/ports"
+    ln -s com5 "$run/ports/com7"
+    ln -s /dev/null "$run/ports/com8"
+
+    if [ -x "$box_sim" ]; then
+        WINEPREFIX=$run "$box_sim" --line "$run/ports/com5" --control "$run/ports/com6" ${BOX_SIM_OPTIONS:-} \
+            >"$run/sim.out" 2>&1 </dev/null &
+        sim_pid=$!
+        for _ in $(seq 250); do
+            grep -q ready "$run/sim.out" 2>/dev/null && break
+            kill -0 "$sim_pid" 2>/dev/null || break
+            sleep 0.02
+        done
+        if ! grep -q ready "$run/sim.out"; then
+            echo "wine_run.sh: the box simulator did not start:" >&2
+            cat "$run/sim.out" >&2
+            exit 1
+        fi
     fi
-fi
 
-if [ -n "${WINE_RUN_REG:-}" ]; then
-    WINEPREFIX=$run wine reg import "$WINE_RUN_REG" >>"$run/wine.log" 2>&1 </dev/null ||
-        { echo "wine_run.sh: cannot import $WINE_RUN_REG" >&2; exit 1; }
-fi
+    if [ -n "${WINE_RUN_REG:-}" ]; then
+        WINEPREFIX=$run wine reg import "$WINE_RUN_REG" >>"$run/wine.log" 2>&1 </dev/null ||
+            { echo "wine_run.sh: cannot import $WINE_RUN_REG" >&2; exit 1; }
+    fi
+}
 
 # Wine's own output goes to a file: its helper processes inherit stdout and
 # would keep a pipe open for ever. The program runs in the background so
 # that a stop signal is taken at once (bash holds a trap until a command in
 # the foreground ends), and the clean-up ends the program with the rest.
-bound=
-[ -n "${WINE_RUN_TIMEOUT:-}" ] && bound="timeout --kill-after=5 $WINE_RUN_TIMEOUT"
-WINEPREFIX=$run $bound wine "$@" >"$run/out" 2>&1 </dev/null &
-wait $!
-rc=$?
-cat "$run/out"
-[ $rc = 124 ] && [ -n "$bound" ] && echo "wine_run.sh: $1 did not end within $WINE_RUN_TIMEOUT s" >&2
+# A run after a crash of Wine's teardown has what is left of the bound.
+for attempt in 1 2; do
+    prepare_copy
+    bound=
+    if [ -n "${WINE_RUN_TIMEOUT:-}" ]; then
+        left=$((WINE_RUN_TIMEOUT - SECONDS))
+        [ $left -gt 5 ] || left=5
+        bound="timeout --kill-after=5 $left"
+    fi
+    finished=$run/finished
+    WINE_RUN_FINISHED=$(windows_path "$finished")
+    WINEPREFIX=$run $bound wine "$@" >"$run/out" 2>&1 </dev/null &
+    wait $!
+    rc=$?
+    cat "$run/out"
+    [ $rc = 124 ] && [ -n "$bound" ] && echo "wine_run.sh: $1 did not end within $WINE_RUN_TIMEOUT s" >&2
+    if [ $attempt = 1 ] && died_in_teardown $rc "$finished" "$run/out"; then
+        echo "wine_run.sh: $1: $(outcome $rc "$finished"): Wine's own teardown; running it once more" >&2
+        cleanup
+        continue
+    fi
+    [ $attempt = 2 ] && echo "wine_run.sh: $1 run once more: $(outcome $rc "$finished")" >&2
+    break
+done
 exit $rc

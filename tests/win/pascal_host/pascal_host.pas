@@ -15,7 +15,8 @@
   pascal, a Single for pause) fails here.
 
   Prints one line per failed check and a summary; the exit code is 1 when
-  anything failed.
+  anything failed. As its last step it records its clean finish for the
+  rig (record_finish), as the GoogleTest programs do.
 }
 program pascal_host;
 
@@ -601,6 +602,26 @@ begin
   FreeLibrary(vendor);
 end;
 
+{ The exit code into the file the rig names in WINE_RUN_FINISHED, so that
+  wine_run.sh can tell a crash of Wine's teardown after it from one of ours. }
+procedure record_finish(code: LongInt);
+var
+  path: array[0..MAX_PATH] of AnsiChar;
+  n: DWORD;
+  f: Text;
+begin
+  n := GetEnvironmentVariableA('WINE_RUN_FINISHED', path, SizeOf(path));
+  if (n = 0) or (n >= SizeOf(path)) then
+    Exit;
+  {$I-}
+  Assign(f, AnsiString(PAnsiChar(@path[0])));
+  Rewrite(f);
+  WriteLn(f, code);
+  Close(f);
+  {$I+}
+  if IOResult <> 0 then ;
+end;
+
 begin
   cbt_hook := SetWindowsHookExA(WH_CBT, @on_cbt, 0, GetCurrentThreadId);
   Set8087CW(host_control_word);
@@ -620,5 +641,9 @@ begin
   UnhookWindowsHookEx(cbt_hook);
   WriteLn(passed, ' passed, ', failed, ' failed');
   if failed > 0 then
+  begin
+    record_finish(1);
     Halt(1);
+  end;
+  record_finish(0);
 end.

@@ -6,6 +6,13 @@
 // and what it left behind: the vendor simulator's state file shows the
 // interface closed, and a host with the serial driver ends at once with
 // its own exit code, its commands on the line.
+//
+// Its own exit code is the check that the driver's detach did not crash.
+// Wine, like Windows at process exit, swallows an exception raised in a
+// DllMain, and the process ends with the code it was given. So the host
+// watches for a fault itself: a vectored handler, which runs before that,
+// ends the host at the first hardware fault with the fault's code. A broken
+// DLL (broken_detach.dll) shows that the check catches it.
 #include <stdio.h>
 #include <string.h>
 
@@ -21,6 +28,7 @@
 #include "message_catcher.h"
 #include "reliability.h"
 #include "scratch_directory.h"
+#include "finish_record.h"
 #include "sim_client.h"
 
 namespace {
@@ -30,14 +38,48 @@ const UINT host_exit_code = 42;
 // under a second; a busy machine may take many times that, a hang for ever.
 const DWORD child_bound_ms = 20000;
 
-// The host, in the child process. Its message boxes are caught, so that
-// vorbereitung's does not wait for a person.
-int run_host(const char* dll)
+// A fault of the processor, not an exception a program raises on purpose
+// (a C++ throw, a debug message, a thread's name).
+bool is_fault(DWORD code)
 {
+    switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_STACK_OVERFLOW:
+    case EXCEPTION_IN_PAGE_ERROR:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+LONG WINAPI end_at_fault(EXCEPTION_POINTERS* e)
+{
+    const DWORD code = e->ExceptionRecord->ExceptionCode;
+    if (!is_fault(code))
+        return EXCEPTION_CONTINUE_SEARCH;
+    fprintf(stderr, "host: fault %08lX at %p\n", static_cast<unsigned long>(code),
+            e->ExceptionRecord->ExceptionAddress);
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), code);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// The host, in the child process. Its message boxes are caught, so that
+// vorbereitung's does not wait for a person. also, if given, is one more DLL
+// it holds loaded to its end.
+int run_host(const char* dll, const char* also)
+{
+    AddVectoredExceptionHandler(1, end_at_fault);
     message_catcher boxes;
     driver_library drv;
     if (!drv.load(dll))
         return 3;
+    if (also && !LoadLibraryA(also))
+        return 4;
     drv.vorbereitung();
     drv.motor(3, 2);
     fflush(stdout);
@@ -51,14 +93,17 @@ struct child_end {
     double took_ms = 0;
 };
 
-// This program as the host of dll, in directory, to its end.
-child_end run_child(const std::string& dll, const std::string& directory)
+// This program as the host of dll (and also, if not empty), in directory,
+// to its end.
+child_end run_child(const std::string& dll, const std::string& directory, const std::string& also = "")
 {
     child_end end;
     char self[MAX_PATH];
     if (GetModuleFileNameA(nullptr, self, sizeof self) == 0)
         return end;
     std::string command = std::string("\"") + self + "\" --host \"" + dll + "\"";
+    if (!also.empty())
+        command += " \"" + also + "\"";
     STARTUPINFOA startup;
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
@@ -115,12 +160,22 @@ TEST(process_exit, usb_host_leaves_the_vendor_interface_closed)
     EXPECT_STREQ(value, "closed");
 }
 
+TEST(process_exit, a_fault_in_a_detach_does_not_pass_as_the_hosts_end)
+{
+    const child_end end = run_child(program_file("comZendro.dll"), program_folder(),
+                                    program_file("broken_detach.dll"));
+    ASSERT_TRUE(end.started) << "error " << GetLastError();
+    EXPECT_TRUE(end.ended) << "the host did not end within " << child_bound_ms << " ms";
+    EXPECT_NE(end.exit_code, host_exit_code) << "the check of the other cases would miss the crash";
+    EXPECT_EQ(end.exit_code, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && strcmp(argv[1], "--host") == 0)
-        return run_host(argv[2]);
+    if ((argc == 3 || argc == 4) && strcmp(argv[1], "--host") == 0)
+        return run_host(argv[2], argc == 4 ? argv[3] : nullptr);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return record_finish(RUN_ALL_TESTS());
 }
