@@ -1,3 +1,6 @@
+/*
+ * The clean finish record for wine_run.sh; see finish_record.h.
+ */
 #include "finish_record.h"
 
 #include <stdio.h>
