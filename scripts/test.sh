@@ -14,6 +14,12 @@ rm -rf build/win/wineprefix
 status=0
 ctest --test-dir build/native -j"$(nproc)" --output-on-failure || status=1
 # every Windows test runs once in each kind of Windows (win32.*, win64.*),
-# each in a prefix of its own, side by side
-ctest --test-dir build/win -j"$(nproc)" --output-on-failure || status=1
+# each in a prefix of its own, side by side. Each one is three busy
+# processes (the program, its wineserver, its box simulator), and the
+# driver's read time-out is 34 ms: with a test on every core, Wine's side
+# of the line now and then misses it, so half as many run at once (at
+# least two)
+win_jobs=$(( $(nproc) / 2 ))
+[ "$win_jobs" -ge 2 ] || win_jobs=2
+ctest --test-dir build/win -j"$win_jobs" --output-on-failure || status=1
 exit $status
