@@ -14,33 +14,12 @@
 #include <windows.h>
 
 #include "file_swap.h"
+#include "whole_file.h"
 
 namespace {
 
 const std::string dir = "C:\\tausch";
 
-std::string read_file(const std::string& path)
-{
-    std::string content;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0)
-        content.append(buffer, n);
-    CloseHandle(f);
-    return content;
-}
-
-void write_file(const std::string& path, const std::string& content)
-{
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE) << path;
-    DWORD n = 0;
-    WriteFile(f, content.data(), static_cast<DWORD>(content.size()), &n, nullptr);
-    CloseHandle(f);
-}
 
 std::map<std::string, std::string> targets()
 {
@@ -51,7 +30,7 @@ std::map<std::string, std::string> targets()
         return files;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            files[found.cFileName] = read_file(dir + "\\ziel\\" + found.cFileName);
+            files[found.cFileName] = read_whole_file(dir + "\\ziel\\" + found.cFileName);
     } while (FindNextFileA(h, &found));
     FindClose(h);
     return files;
@@ -69,9 +48,9 @@ protected:
         CreateDirectoryA((dir + "\\neu").c_str(), nullptr);
         CreateDirectoryA((dir + "\\ziel").c_str(), nullptr);
         for (const auto& file : before)
-            write_file(dir + "\\ziel\\" + file.first, file.second);
+            write_whole_file(dir + "\\ziel\\" + file.first, file.second);
         for (const char* name : {"a.dll", "b.dll", "c.dll"}) {
-            write_file(dir + "\\neu\\" + name, std::string("neu ") + name);
+            write_whole_file(dir + "\\neu\\" + name, std::string("neu ") + name);
             pairs.push_back({dir + "\\neu\\" + name, dir + "\\ziel\\" + name});
         }
     }

@@ -21,6 +21,7 @@
 #include "port_watch.h"
 #include "program_folder.h"
 #include "sim_client.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -33,28 +34,6 @@ const std::vector<std::string> installed_files = {
     "comZendro.dll", "usbZendro40.dll", "interface_pruefung.exe", "host_console.exe", "LIESMICH.txt",
     "README.txt", "LICENSE.txt", "pruefen_seriell.txt", "pruefen_usb.txt", "comZendro.INI", uninstaller};
 
-std::string read_file(const std::string& path)
-{
-    std::string content;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    char buffer[65536];
-    DWORD n = 0;
-    while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0)
-        content.append(buffer, n);
-    CloseHandle(f);
-    return content;
-}
-
-void write_file(const std::string& path, const std::string& content)
-{
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE) << path;
-    DWORD n = 0;
-    WriteFile(f, content.data(), static_cast<DWORD>(content.size()), &n, nullptr);
-    CloseHandle(f);
-}
 
 bool exists(const std::string& path)
 {
@@ -78,7 +57,7 @@ std::map<std::string, std::string> snapshot(const std::string& dir)
         return files;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            files[found.cFileName] = read_file(dir + "\\" + found.cFileName);
+            files[found.cFileName] = read_whole_file(dir + "\\" + found.cFileName);
     } while (FindNextFileA(h, &found));
     FindClose(h);
     return files;
@@ -189,7 +168,7 @@ std::string pending_removals()
 
 std::string sample_ini()
 {
-    return read_file(program_file("comZendro.INI.muster"));
+    return read_whole_file(program_file("comZendro.INI.muster"));
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
@@ -200,7 +179,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 std::string log_text()
 {
-    return read_file(log_path);
+    return read_whole_file(log_path);
 }
 
 size_t occurrences(const std::string& text, const std::string& part)
@@ -276,15 +255,15 @@ TEST_P(setup_ini_test, silent_install_writes_or_keeps_the_ini)
     const ini_case& c = GetParam();
     const std::string ini = folder + "\\comZendro.INI";
     if (c.old_ini)
-        write_file(ini, c.old_ini);
+        write_whole_file(ini, c.old_ini);
     ASSERT_EQ(setup(std::string("/S ") + c.switches), 0) << log_text();
     expect_installed();
     std::string want = c.sample ? sample_ini() : c.expected;
     if (c.sample && std::string(c.switches).find("COM5") != std::string::npos)
         want = replaced(replaced(want, "Name=COM1\r\n", "Name=COM5\r\n"), "Slave=1\r\n", "Slave=2\r\n");
-    EXPECT_EQ(read_file(ini), want);
+    EXPECT_EQ(read_whole_file(ini), want);
     if (c.backup)
-        EXPECT_EQ(read_file(ini + ".bak"), c.old_ini);
+        EXPECT_EQ(read_whole_file(ini + ".bak"), c.old_ini);
     else
         EXPECT_FALSE(exists(ini + ".bak"));
 }
@@ -322,15 +301,15 @@ TEST_F(setup_test, upgrade_replaces_the_files_keeps_the_ini_and_one_entry)
     ASSERT_TRUE(entry_value("DisplayVersion", &version));
     ASSERT_EQ(version, "0.9.0");
     const std::string ini = folder + "\\comZendro.INI";
-    const std::string edited = read_file(ini) + "; von Hand ergänzt\r\n";
-    write_file(ini, edited);
-    const std::string old_readme = read_file(folder + "\\LIESMICH.txt");
+    const std::string edited = read_whole_file(ini) + "; von Hand ergänzt\r\n";
+    write_whole_file(ini, edited);
+    const std::string old_readme = read_whole_file(folder + "\\LIESMICH.txt");
 
     ASSERT_EQ(setup("/S"), 0) << log_text();
     expect_installed();
-    EXPECT_EQ(read_file(ini), edited);
-    EXPECT_NE(read_file(folder + "\\LIESMICH.txt"), old_readme);
-    EXPECT_NE(read_file(folder + "\\LIESMICH.txt").find("Version 1.0.0"), std::string::npos);
+    EXPECT_EQ(read_whole_file(ini), edited);
+    EXPECT_NE(read_whole_file(folder + "\\LIESMICH.txt"), old_readme);
+    EXPECT_NE(read_whole_file(folder + "\\LIESMICH.txt").find("Version 1.0.0"), std::string::npos);
     EXPECT_EQ(entry_count(), 1);
 }
 
@@ -374,9 +353,9 @@ TEST_F(setup_test, waiting_uninstall_removes_ours_and_keeps_the_settings)
     ASSERT_EQ(setup("/S /PORT=COM5 /UEBUNGSBOX=\"" + karvi_folder + "\""), 0) << log_text();
     ASSERT_EQ(setup("/S /SLAVE=2"), 0) << "a second run, to leave a .bak: " << log_text();
     const std::string ini = folder + "\\comZendro.INI";
-    const std::string settings = read_file(ini), backup = read_file(ini + ".bak");
+    const std::string settings = read_whole_file(ini), backup = read_whole_file(ini + ".bak");
     ASSERT_TRUE(exists(karvi_folder + "\\Zendro40.DLL"));
-    ASSERT_NE(backup, "<missing>");
+    ASSERT_NE(backup, missing_file);
 
     ASSERT_EQ(uninstall(), 0) << log_text();
     std::map<std::string, std::string> left = snapshot(folder);
@@ -399,13 +378,13 @@ TEST_F(setup_test, waiting_uninstall_removes_ours_and_keeps_the_settings)
 TEST_F(setup_test, a_zendro40_not_ours_is_neither_replaced_nor_removed)
 {
     make_folders(karvi_folder);
-    const std::string vendor = read_file(program_file("fremde_Zendro40.DLL"));
-    write_file(karvi_folder + "\\Zendro40.DLL", vendor);
+    const std::string vendor = read_whole_file(program_file("fremde_Zendro40.DLL"));
+    write_whole_file(karvi_folder + "\\Zendro40.DLL", vendor);
     EXPECT_EQ(setup("/S /UEBUNGSBOX=" + karvi_folder), 7) << log_text();
     expect_installed();
-    EXPECT_EQ(read_file(karvi_folder + "\\Zendro40.DLL"), vendor);
+    EXPECT_EQ(read_whole_file(karvi_folder + "\\Zendro40.DLL"), vendor);
     ASSERT_EQ(uninstall(), 0) << log_text();
-    EXPECT_EQ(read_file(karvi_folder + "\\Zendro40.DLL"), vendor);
+    EXPECT_EQ(read_whole_file(karvi_folder + "\\Zendro40.DLL"), vendor);
     EXPECT_FALSE(exists(folder + "\\comZendro.dll"));
 }
 
