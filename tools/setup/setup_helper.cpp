@@ -24,7 +24,9 @@
 
 #include "file_swap.h"
 #include "ini_file.h"
+#include "port_name.h"
 #include "practice_box_owner.h"
+#include "settings_explain.h"
 #include "system_dll.h"
 #include "text_1252.h"
 
@@ -33,11 +35,39 @@ namespace {
 const int exit_usage = 9;
 const int exit_ini_not_written = 6;
 
+/* /PORT= and /SLAVE= come from a school's script and go into its INI:
+   only a COM port that the driver reads whole, and 1 or 2, are written
+   (an empty one keeps its key); anything else leaves the file as it is */
+bool setting_refused(std::string& port, const std::string& slave)
+{
+    for (auto& c : port)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    if (!port.empty()) {
+        char name[port_name_size], device[port_device_size];
+        choose_port(port.c_str(), name, device);
+        if (!looks_like_com_port(port) || port != name) {
+            std::printf("Nicht geschrieben: /PORT=%s ist kein COM-Anschluss, den der Treiber so öffnet "
+                        "(etwa /PORT=COM4).\r\n", port.c_str());
+            return true;
+        }
+    }
+    if (!slave.empty() && slave != "1" && slave != "2") {
+        std::printf("Nicht geschrieben: /SLAVE=%s, es gibt nur /SLAVE=1 (ohne Erweiterungs-Interface) und "
+                    "/SLAVE=2 (mit).\r\n", slave.c_str());
+        return true;
+    }
+    return false;
+}
+
 int write_ini(int argc, char** argv)
 {
     if (argc != 5)
         return exit_usage;
-    const ini_write_result result = write_ini_settings(argv[2], argv[3], argv[4]);
+    std::string port = argv[3];
+    if (setting_refused(port, argv[4]))
+        return exit_ini_not_written;
+    const ini_write_result result = write_ini_settings(argv[2], port, argv[4]);
     std::fputs(ini_write_text(argv[2], result).c_str(), stdout);
     return result.written ? 0 : exit_ini_not_written;
 }

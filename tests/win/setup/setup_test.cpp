@@ -246,6 +246,8 @@ const ini_case ini_cases[] = {
      false, "; Raum 12\r\n[Port]\r\nName=COM3\r\n\r\n[Konfiguration]\r\nSlave=2\r\nFarbe=blau\r\n", true},
     {"one_and_a_port", school_ini, "/PORT=COM12",
      false, "; Raum 12\r\n[Port]\r\nName=COM12\r\n\r\n[Konfiguration]\r\nSlave=1\r\nFarbe=blau\r\n", true},
+    {"one_and_a_port_in_lower_case", school_ini, "/PORT=com4",
+     false, "; Raum 12\r\n[Port]\r\nName=COM4\r\n\r\n[Konfiguration]\r\nSlave=1\r\nFarbe=blau\r\n", true},
 };
 
 class setup_ini_test : public setup_test, public testing::WithParamInterface<ini_case> {};
@@ -424,6 +426,23 @@ TEST_F(setup_test, an_ini_that_cannot_be_written_has_its_own_code)
     CreateDirectoryA((folder + "\\comZendro.INI").c_str(), nullptr);
     EXPECT_EQ(setup("/S /PORT=COM5"), 6) << log_text();
     EXPECT_TRUE(exists(folder + "\\comZendro.dll")) << "the drivers are in, only the settings are not";
+}
+
+// What a school's script hands over goes into its INI only when the
+// driver reads it as meant: anything else leaves the file byte for byte.
+TEST_F(setup_test, switches_the_driver_would_misread_leave_the_ini_alone)
+{
+    const std::string ini = folder + "\\comZendro.INI";
+    const char* const refused[] = {"/PORT=LPT1", "/PORT=COM0", "/PORT=COM4;x", "/PORT=COM04", "/SLAVE=3",
+                                   "/SLAVE=2x"};
+    for (const char* switches : refused) {
+        write_whole_file(ini, school_ini);
+        DeleteFileA((ini + ".bak").c_str());
+        EXPECT_EQ(setup(std::string("/S ") + switches), 6) << switches << "\n" << log_text();
+        EXPECT_EQ(read_whole_file(ini), school_ini) << switches;
+        EXPECT_FALSE(exists(ini + ".bak")) << switches;
+        EXPECT_NE(log_text().find("Nicht geschrieben: /"), std::string::npos) << switches;
+    }
 }
 
 // --------------------------------------------------------------- elevation hand-over
