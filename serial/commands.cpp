@@ -42,14 +42,14 @@ void query_input(int32_t n, void* context)
         *found = test_input(n);
 }
 
-/* An exchange that went to the line waited there for its reply or its
-   time-out; one that found no port, or a port whose calls fail at once
-   (the adapter pulled), comes straight back, and the wait yields instead
-   of spinning a core through a lesson without a box. */
+/* An exchange on a line waited there for its reply or its time-out; one
+   without a line (no port, or one whose calls fail: the adapter pulled)
+   comes straight back, and the wait yields instead of spinning a core
+   through a lesson without a box. */
 between_turns refresh_outputs(void)
 {
     exchange_digital();
-    return last_exchange_on_line() ? next_turn_at_once : sleep_between_turns;
+    return link_on_line() ? next_turn_at_once : sleep_between_turns;
 }
 
 }

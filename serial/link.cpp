@@ -20,8 +20,6 @@ const char start_succeeded[] =
     "comZendro.DLL v1.3\r\n"
     "Alle Ausg\xE4nge sind ausgeschaltet.";
 
-bool on_line;   /* how the latest exchange went */
-
 /* A write or read that fails (the adapter pulled, the line gone) ends the
    exchange and marks the link lost; a failed write is not followed by a
    read. A time-out is no failure: the box may be switched off or slow.
@@ -29,7 +27,6 @@ bool on_line;   /* how the latest exchange went */
    mark. Nothing is repeated. */
 uint32_t exchange(frame_kind kind, int32_t channel)
 {
-    on_line = false;
     if (link_state.port_handle == no_port)
         return NO_REPLY;
     static uint8_t request[longest_request];
@@ -48,7 +45,6 @@ uint32_t exchange(frame_kind kind, int32_t channel)
         link_state.link_lost = true;
         return NO_REPLY;
     }
-    on_line = true;
     if (written == port_ok)
         link_state.link_lost = false;
     return decode_reply(kind, reply, count);
@@ -66,9 +62,9 @@ uint32_t exchange_analog(int32_t channel)
     return exchange(analog_frame(link_state.slave_mode), channel);
 }
 
-bool last_exchange_on_line(void)
+bool link_on_line(void)
 {
-    return on_line;
+    return link_state.port_handle != no_port && !link_state.link_lost;
 }
 
 namespace {
@@ -144,10 +140,8 @@ extern "C" HOST_CALL void vorbereitung(void)
        and given up, whatever the new one's probe gives */
     if (link_state.port_handle != no_port && link_state.port_handle != port)
         switch_off_and_give_up();
+    /* a port given up has left no open name nor marks behind */
     link_state.port_handle = port;
-    link_state.open_port_name[0] = '\0';
-    link_state.link_lost = false;
-    link_state.slave_frames_sent = false;
     link_state.output_word = 0;
 
     /* any answer at all counts: the box is not identified further */

@@ -30,9 +30,9 @@ extern link_state_t link_state;
 uint32_t exchange_digital(void);
 uint32_t exchange_analog(int32_t channel);
 
-/* Whether the latest exchange went to a line: false when no port was open
-   or a write or read of the port failed, so that it came back at once
-   without waiting on the line. */
-bool last_exchange_on_line(void);
+/* Whether the link has a line to wait on: a port is held and no write or
+   read on it has failed since an exchange last went through whole.
+   Without one an exchange comes back at once. */
+bool link_on_line(void);
 
 #endif

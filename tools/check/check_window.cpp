@@ -18,7 +18,6 @@
 #include "ini_file.h"
 #include "install.h"
 #include "live_view.h"
-#include "port_name.h"
 #include "port_search.h"
 #include "search_worker.h"
 #include "settings_explain.h"
@@ -198,14 +197,6 @@ void on_search_message(UINT message, WPARAM number, LPARAM lparam)
 }
 
 /* ---- Übernehmen ---- */
-
-/* the port the driver opens for this Name */
-std::string driver_port(const std::string& setting)
-{
-    char name[port_name_size], device[port_device_size];
-    choose_port(setting.c_str(), name, device);
-    return name;
-}
 
 std::string rights_notes(const driver_setup& setup)
 {

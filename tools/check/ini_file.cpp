@@ -87,13 +87,6 @@ bool write_atomically(const std::string& target, const std::string& bytes, bool 
     return ok;
 }
 
-std::string driver_port(const std::string& setting)
-{
-    char name[port_name_size], device[port_device_size];
-    choose_port(setting.c_str(), name, device);
-    return name;
-}
-
 std::string profile_read(const char* section, const char* key, const char* default_value, const std::string& path)
 {
     char value[setting_buffer_size];
@@ -110,6 +103,13 @@ void fail(ini_write_result& r, const failure& f)
     r.needs_admin = f.error == ERROR_ACCESS_DENIED;
 }
 
+}
+
+std::string driver_port(const std::string& setting)
+{
+    char name[port_name_size], device[port_device_size];
+    choose_port(setting.c_str(), name, device);
+    return name;
 }
 
 bool read_ini_bytes(const std::string& path, std::string& bytes)

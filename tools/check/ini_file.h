@@ -40,6 +40,10 @@ struct ini_write_result {
     bool existed = false;       /* there was a file before */
 };
 
+/* the port the driver opens for a Name setting, named as the driver
+   names it (port_name.h) */
+std::string driver_port(const std::string& setting);
+
 /* a file's bytes; false when it cannot be opened or read */
 bool read_ini_bytes(const std::string& path, std::string& bytes);
 

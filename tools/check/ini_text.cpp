@@ -4,25 +4,9 @@
  */
 #include "ini_text.h"
 
+#include "code_page_1252.h"
+
 namespace {
-
-/* code page 1252's characters 0x80-0x9F; Windows maps the five it leaves
-   free (0x81, 0x8D, 0x8F, 0x90, 0x9D) to the code points of the same number */
-const unsigned short high_1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-/* the 1252 byte of a code point, or -1 */
-int to_1252(unsigned code)
-{
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
-        return static_cast<int>(code);
-    for (int i = 0; i < 32; ++i)
-        if (high_1252[i] == code)
-            return 0x80 + i;
-    return -1;
-}
 
 std::string code_point_name(unsigned code)
 {
@@ -67,7 +51,7 @@ bool decode_utf16_le(const std::string& bytes, bool lenient, ini_decoded& d)
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
             i += 2;
         }
-        const int c = code == 0 ? -1 : to_1252(code);
+        const int c = code == 0 ? -1 : code_page_1252_byte(code);
         if (c < 0) {
             if (lenient) {
                 d.text += '?';

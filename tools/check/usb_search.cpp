@@ -1,7 +1,6 @@
 /*
  * Looking for Zendro40.DLL along the host's DLL search order, and reading
- * each copy's header and version resource. Our practice box's library
- * names itself "Uebungsbox" in its version resource.
+ * each copy's header and version resource (practice_box_file.h).
  */
 #include "usb_search.h"
 
@@ -11,7 +10,7 @@
 
 #include "driver_setup.h"
 #include "pe_header.h"
-#include "system_dll.h"
+#include "practice_box_file.h"
 #include "usb_verdict.h"
 
 namespace {
@@ -48,42 +47,6 @@ bool is_64bit_windows()
     return is_wow64 && is_wow64(GetCurrentProcess(), &wow64) && wow64;
 }
 
-/* the version functions from the system folder's VERSION.dll (see
-   system_dll.h); not imported, so no copy beside this program is ever
-   loaded */
-std::string internal_name(const std::string& path)
-{
-    typedef DWORD(WINAPI * size_fn)(LPCSTR, LPDWORD);
-    typedef BOOL(WINAPI * info_fn)(LPCSTR, DWORD, DWORD, LPVOID);
-    typedef BOOL(WINAPI * query_fn)(LPCVOID, LPCSTR, LPVOID*, PUINT);
-    static HMODULE version = load_system_dll("version.dll");
-    if (!version)
-        return std::string();
-    const auto info_size =
-        reinterpret_cast<size_fn>(reinterpret_cast<void*>(GetProcAddress(version, "GetFileVersionInfoSizeA")));
-    const auto info = reinterpret_cast<info_fn>(reinterpret_cast<void*>(GetProcAddress(version, "GetFileVersionInfoA")));
-    const auto query = reinterpret_cast<query_fn>(reinterpret_cast<void*>(GetProcAddress(version, "VerQueryValueA")));
-    if (!info_size || !info || !query)
-        return std::string();
-    DWORD handle = 0;
-    const DWORD size = info_size(path.c_str(), &handle);
-    if (size == 0)
-        return std::string();
-    std::vector<char> data(size);
-    if (!info(path.c_str(), 0, size, data.data()))
-        return std::string();
-    struct translation { WORD language, code_page; } *t = nullptr;
-    UINT length = 0;
-    if (!query(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&t), &length) || length < sizeof *t)
-        return std::string();
-    char text[64];
-    wsprintfA(text, "\\StringFileInfo\\%04x%04x\\InternalName", t->language, t->code_page);
-    char* value = nullptr;
-    if (!query(data.data(), text, reinterpret_cast<void**>(&value), &length) || !value)
-        return std::string();
-    return std::string(value);
-}
-
 /* the copy in folder, if there is one: its kind and whether it is our
    practice box */
 vendor_copy read_copy(const std::string& folder)
@@ -100,7 +63,7 @@ vendor_copy read_copy(const std::string& folder)
     ReadFile(f, head, sizeof head, &n, nullptr);
     CloseHandle(f);
     c.kind = pe_kind_of(head, n);
-    c.practice = internal_name(path) == "Uebungsbox";
+    c.practice = is_practice_box(path);
     return c;
 }
 

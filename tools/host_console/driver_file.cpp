@@ -11,13 +11,9 @@
 
 #include "pe_header.h"
 #include "program_folder.h"
+#include "system_dll.h"
 
 namespace {
-
-/* the values of Windows 8's loader, which mingw's headers may lack */
-const DWORD search_dll_load_dir = 0x00000100;   /* LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR */
-const DWORD search_system32 = 0x00000800;       /* LOAD_LIBRARY_SEARCH_SYSTEM32 */
-const DWORD search_default_dirs = 0x00001000;   /* LOAD_LIBRARY_SEARCH_DEFAULT_DIRS */
 
 bool file_there(const std::string& path)
 {
@@ -81,16 +77,6 @@ const char* kind_text(pe_kind kind, language lang)
 
 }
 
-void load_system_dlls_only()
-{
-    /* Windows 8 and later, and Windows 7 with its loader update */
-    typedef BOOL(WINAPI * set_default_t)(DWORD);
-    const auto set_default = reinterpret_cast<set_default_t>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
-    if (set_default)
-        set_default(search_system32);
-}
-
 std::string driver_path(const std::string& name)
 {
     if (name.find_first_of("\\/:") != std::string::npos)
@@ -103,13 +89,7 @@ std::string driver_path(const std::string& name)
 
 bool load_driver_file(driver_library& driver, const std::string& full_path)
 {
-    if (driver.load(full_path.c_str(), search_dll_load_dir | search_default_dirs))
-        return true;
-    /* a Windows without the new loader flags refuses them: the old way
-       to have the driver's own folder searched first */
-    if (!driver.module && GetLastError() == ERROR_INVALID_PARAMETER)
-        return driver.load(full_path.c_str(), LOAD_WITH_ALTERED_SEARCH_PATH);
-    return false;
+    return driver.load(full_path.c_str(), driver_load_flags(true));
 }
 
 std::vector<std::string> wrong_vendor_copies(const std::string& full_path, language lang)

@@ -2,7 +2,8 @@
  * Finding and loading the driver file. The console loads no DLL that
  * someone may have planted beside it or in the current folder: at start,
  * Windows is told to take every DLL that is not named by its full path
- * from the system folder alone, and the driver is loaded by its full path,
+ * from the system folder alone (system_dll.h), and the driver is loaded
+ * by its full path,
  * with its own folder searched first for the DLLs it needs (so that
  * usbZendro40.dll finds Zendro40.DLL beside it), then the console's
  * folder and the system folder. When usbZendro40.dll does not load
@@ -17,9 +18,6 @@
 
 #include "host_call.h"
 #include "language.h"
-
-/* at start, before any other DLL is loaded */
-void load_system_dlls_only();
 
 /* the full path of a driver named on the command line: a bare name is
    looked for beside the console, in the current folder and in the system

@@ -33,6 +33,7 @@
 #include "program_folder.h"
 #include "script_reader.h"
 #include "session.h"
+#include "system_dll.h"
 #include "system_text.h"
 
 namespace {
@@ -254,7 +255,7 @@ int main(int argc, char** argv)
         }
     }
     /* before anything else loads a DLL */
-    load_system_dlls_only();
+    restrict_dll_search();
     /* from here on, however the session ends, allesaus is its last call */
     install_console_control();
 

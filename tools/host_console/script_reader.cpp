@@ -5,23 +5,15 @@
 
 #include <stdint.h>
 
+#include "code_page_1252.h"
+
 namespace {
 
-/* code page 1252 at 0x80-0x9F; 0 where it has no character */
-const uint16_t cp1252_high[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
+/* a character code page 1252 cannot hold becomes '?' */
 char to_cp1252(uint32_t c)
 {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    for (int i = 0; i < 32; ++i)
-        if (cp1252_high[i] == c)
-            return static_cast<char>(0x80 + i);
-    return '?';
+    const int b = code_page_1252_byte(c);
+    return b < 0 ? '?' : static_cast<char>(b);
 }
 
 /* strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF */

@@ -24,7 +24,6 @@
 
 #include "file_swap.h"
 #include "ini_file.h"
-#include "port_name.h"
 #include "practice_box_owner.h"
 #include "settings_explain.h"
 #include "system_dll.h"
@@ -43,14 +42,10 @@ bool setting_refused(std::string& port, const std::string& slave)
     for (auto& c : port)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 32);
-    if (!port.empty()) {
-        char name[port_name_size], device[port_device_size];
-        choose_port(port.c_str(), name, device);
-        if (!looks_like_com_port(port) || port != name) {
-            std::printf("Nicht geschrieben: /PORT=%s ist kein COM-Anschluss, den der Treiber so öffnet "
-                        "(etwa /PORT=COM4).\r\n", port.c_str());
-            return true;
-        }
+    if (!port.empty() && (!looks_like_com_port(port) || driver_port(port) != port)) {
+        std::printf("Nicht geschrieben: /PORT=%s ist kein COM-Anschluss, den der Treiber so öffnet "
+                    "(etwa /PORT=COM4).\r\n", port.c_str());
+        return true;
     }
     if (!slave.empty() && slave != "1" && slave != "2") {
         std::printf("Nicht geschrieben: /SLAVE=%s, es gibt nur /SLAVE=1 (ohne Erweiterungs-Interface) und "

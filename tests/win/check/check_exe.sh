@@ -12,17 +12,11 @@
 # - its version resource carries the package's version.
 set -u
 objdump=$1 exe=$2 version=$3
-allowed="kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll comctl32.dll comdlg32.dll shell32.dll"
 dump=$("$objdump" -p "$exe") || exit 1
 fail=0
 echo "$dump" | grep -q 'file format pei-i386' || { echo "not a 32-bit Windows program"; fail=1; }
 echo "$dump" | grep -q 'Subsystem.*(Windows GUI)' || { echo "not a GUI program"; fail=1; }
-for dll in $(echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr A-Z a-z | sort -u); do
-    case " $allowed " in
-        *" $dll "*) ;;
-        *) echo "imports $dll, which is no known DLL of Windows (a copy beside the program would be loaded)"; fail=1 ;;
-    esac
-done
+"$(dirname "$0")/../known_dll_imports.sh" "$objdump" "$exe" comctl32.dll || fail=1
 grep -aq 'requestedExecutionLevel level="asInvoker"' "$exe" || { echo "no asInvoker manifest"; fail=1; }
 grep -aq 'name="Microsoft.Windows.Common-Controls"' "$exe" ||
     { echo "no Common-Controls dependency in the manifest: comctl32.dll would be looked for beside the program"; fail=1; }

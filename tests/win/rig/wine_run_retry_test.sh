@@ -51,20 +51,25 @@ STAND_IN
 chmod +x "$work/bin/wine"
 
 failed=0
-# expect PLAN RC RUNS [--list]: wine_run.sh with PLAN ends with RC after RUNS runs
-expect() {
-    local plan=$1 want_rc=$2 want_runs=$3 list=${4:-} rc runs
-    rm -f "$work/runs"
-    (cd "$work" && PATH=$work/bin:$PATH "$wine_run" "$rig" "" "$plan.exe" $list) >"$work/out" 2>&1
-    rc=$?
+# verdict WHAT RC WANT_RC WANT_RUNS: how the run just made ended, against
+# how it should have (the runs counted by the stand-in)
+verdict() {
+    local what=$1 rc=$2 want_rc=$3 want_runs=$4 runs
     runs=$(cat "$work/runs" 2>/dev/null || echo 0)
     if [ "$rc" != "$want_rc" ] || [ "$runs" != "$want_runs" ]; then
-        echo "FAIL: $plan${list:+ $list}: exit $rc after $runs runs, want exit $want_rc after $want_runs:"
+        echo "FAIL: $what: exit $rc after $runs runs, want exit $want_rc after $want_runs:"
         sed 's/^/    /' "$work/out"
         failed=1
     else
-        echo "ok: $plan${list:+ $list}: exit $rc after $runs runs"
+        echo "ok: $what: exit $rc after $runs runs"
     fi
+}
+# expect PLAN RC RUNS [--list]: wine_run.sh with PLAN ends with RC after RUNS runs
+expect() {
+    local plan=$1 list=${4:-}
+    rm -f "$work/runs"
+    (cd "$work" && PATH=$work/bin:$PATH "$wine_run" "$rig" "" "$plan.exe" $list) >"$work/out" 2>&1
+    verdict "$plan${list:+ $list}" $? "$2" "$3"
 }
 
 expect finish-segv-then-clean 0 2
@@ -98,19 +103,10 @@ printf 'bereit\nende: alles aus\nexit 0\n' >"$work/expected"
 touch "$work/console.exe"
 # expect_session PLAN RC RUNS
 expect_session() {
-    local rc runs
     rm -f "$work/runs"
     SESSION_PLAN=$1 "$session_test" "$work/expected" "$work/session" "$work/session_run" "$rig" "" \
         "$work/console.exe" -- >"$work/out" 2>&1
-    rc=$?
-    runs=$(cat "$work/runs" 2>/dev/null || echo 0)
-    if [ "$rc" != "$2" ] || [ "$runs" != "$3" ]; then
-        echo "FAIL: session $1: exit $rc after $runs runs, want exit $2 after $3:"
-        sed 's/^/    /' "$work/out"
-        failed=1
-    else
-        echo "ok: session $1: exit $rc after $runs runs"
-    fi
+    verdict "session $1" $? "$2" "$3"
 }
 expect_session "all:139 all:0" 0 2
 expect_session "all:139 all:139" 1 2

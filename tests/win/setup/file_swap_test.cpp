@@ -20,20 +20,9 @@ namespace {
 
 const std::string dir = "C:\\tausch";
 
-
 std::map<std::string, std::string> targets()
 {
-    std::map<std::string, std::string> files;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((dir + "\\ziel\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE)
-        return files;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            files[found.cFileName] = read_whole_file(dir + "\\ziel\\" + found.cFileName);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return files;
+    return folder_files(dir + "\\ziel");
 }
 
 class file_swap_test : public testing::Test {

@@ -47,22 +47,6 @@ void make_folders(const std::string& path)
     CreateDirectoryA(path.c_str(), nullptr);
 }
 
-/* every file of a folder with its bytes */
-std::map<std::string, std::string> snapshot(const std::string& dir)
-{
-    std::map<std::string, std::string> files;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE)
-        return files;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            files[found.cFileName] = read_whole_file(dir + "\\" + found.cFileName);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return files;
-}
-
 /* runs a program of the test's folder (or a full path) and waits for it */
 int run(const std::string& program, const std::string& arguments)
 {
@@ -326,7 +310,7 @@ class setup_in_use_test : public setup_test, public testing::WithParamInterface<
 TEST_P(setup_in_use_test, a_driver_held_open_changes_nothing)
 {
     ASSERT_EQ(setup("/S /PORT=COM5", SETUP_OLD), 0) << log_text();
-    const auto before = snapshot(folder);
+    const auto before = folder_files(folder);
     if (GetParam().hand_over)
         SetEnvironmentVariableA("KARVI_SETUP_UEBERGABE", "1");
     // the last driver file of the swap held, as a running host holds it
@@ -335,7 +319,7 @@ TEST_P(setup_in_use_test, a_driver_held_open_changes_nothing)
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(setup("/S /PORT=COM7"), 5) << log_text();
     CloseHandle(held);
-    EXPECT_EQ(snapshot(folder), before) << "every file as it was, and no file beside them";
+    EXPECT_EQ(folder_files(folder), before) << "every file as it was, and no file beside them";
     std::string version;
     EXPECT_TRUE(entry_value("DisplayVersion", &version));
     EXPECT_EQ(version, "0.9.0");
@@ -360,7 +344,7 @@ TEST_F(setup_test, waiting_uninstall_removes_ours_and_keeps_the_settings)
     ASSERT_NE(backup, missing_file);
 
     ASSERT_EQ(uninstall(), 0) << log_text();
-    std::map<std::string, std::string> left = snapshot(folder);
+    std::map<std::string, std::string> left = folder_files(folder);
     // Run in place, the uninstaller cannot delete itself; Windows lets it
     // move itself out of the folder first, Wine does not: then it must be
     // on Windows' list of files to remove at the next start.
@@ -395,7 +379,7 @@ TEST_F(setup_test, no_driver_value_and_no_folder_installs_nothing)
 {
     delete_driver_value();
     EXPECT_EQ(setup("/S"), 3);
-    EXPECT_EQ(snapshot(folder).size(), 0u);
+    EXPECT_EQ(folder_files(folder).size(), 0u);
     EXPECT_FALSE(entry_there());
     EXPECT_FALSE(exists("C:\\Program Files\\Karvi"));
     EXPECT_NE(log_text().find("Kein Zielordner"), std::string::npos) << log_text();

@@ -37,3 +37,18 @@ void write_whole_file(const std::string& path, const std::string& content, const
         GTEST_MESSAGE_AT_(file, line, ("cannot write " + path + ", error " + std::to_string(error)).c_str(),
                           ::testing::TestPartResult::kFatalFailure);
 }
+
+std::map<std::string, std::string> folder_files(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return files;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            files[found.cFileName] = read_whole_file(folder + "\\" + found.cFileName);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return files;
+}

@@ -42,8 +42,10 @@ HMODULE load_system_dll(const char* name)
     return LoadLibraryA((std::string(system) + "\\" + name).c_str());
 }
 
-DWORD driver_load_flags()
+DWORD driver_load_flags(bool beside_program)
 {
-    return search_flags_known() ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32
-                                : LOAD_WITH_ALTERED_SEARCH_PATH;
+    if (!search_flags_known())
+        return LOAD_WITH_ALTERED_SEARCH_PATH;   /* the old way to have the driver's folder searched first */
+    return LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32 |
+           (beside_program ? LOAD_LIBRARY_SEARCH_APPLICATION_DIR : 0);
 }
