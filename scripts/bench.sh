@@ -29,8 +29,11 @@ box_sim=$native/sim/box/box_sim
 echo "building (native: box simulator, list decoding bench; Windows: drivers, bench programs)"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$native" -j"$jobs" --target box_sim decode_list_bench >/dev/null
-cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-      -DBOX_SIM="$box_sim" >/dev/null
+# the toolchain file only for a new tree: CMake reads it once, and warns
+# when it is given again unused
+toolchain=
+grep -qs '^CMAKE_TOOLCHAIN_FILE:' "$win/CMakeCache.txt" || toolchain=-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+cmake -S . -B "$win" $toolchain -DCMAKE_BUILD_TYPE=Release -DBOX_SIM="$box_sim" >/dev/null
 cmake --build "$win" -j"$jobs" --target bench_win >/dev/null
 
 # how busy the machine was, for reading the figures

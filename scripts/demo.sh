@@ -12,17 +12,22 @@
 #      driver folder (its INI kept), with pictures of two wizard pages.
 # Everything runs in a Wine prefix of its own, build/demo/prefix, made
 # afresh; the whole session, with times, stays in build/demo/session.txt.
-# Ends by itself, stopping what it started.
+# Each step starts with one line that ends with its time; what a step
+# shows (the sessions, the setup's log) follows it. Ends by itself,
+# stopping what it started.
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
+# each says what it does in one line per stage, with its time
 scripts/setup.sh
-mkdir -p build
-start=$SECONDS
-printf '== building both trees (log in build/build.log) ... '
-scripts/build.sh >build/build.log 2>&1 ||
-    { echo "failed after $((SECONDS - start)) s; the last lines of build/build.log:"; tail -n 40 build/build.log; exit 1; }
-echo "$((SECONDS - start)) s"
+scripts/build.sh
+
+# a step's time, in seconds with one decimal: started=$(now_ms); ...; took $started
+now_ms() { date +%s%3N; }
+took() {
+    local ms=$(( $(now_ms) - $1 ))
+    printf '%d.%d s' $((ms / 1000)) $((ms % 1000 / 100))
+}
 
 demo=$root/build/demo
 prefix=$demo/prefix
@@ -39,7 +44,8 @@ trap cleanup EXIT
 cleanup
 rm -rf "$demo"
 mkdir -p "$prefix"
-echo "== preparing a Wine prefix in build/demo/prefix"
+started=$(now_ms)
+printf '== preparing a Wine prefix in build/demo/prefix ... '
 wineboot -i >>"$log" 2>&1
 # the null graphics driver: message boxes work without a display; the
 # desktop must start again to take it
@@ -56,8 +62,12 @@ mkdir -p "$drivers"
 cp build/win/serial/comZendro.dll build/win/usb/usbZendro40.dll build/win/zendro40_sim/Zendro40.DLL \
    build/win/tools/host_console/host_console.exe tools/host_console/demo_*.txt "$drivers/"
 printf '[Port]\r\nName=COM5\r\n[Konfiguration]\r\nSlave=2\r\n' >"$drivers/comZendro.INI"
+# the simulated vendor library's state: input 1 closed, the first analog
+# input at 512 of 0-1023, which usbZendro40.dll's sensor passes on as it
+# is (512)
 printf '[inputs]\r\n1=1\r\n[analog]\r\n0=512\r\n' >"$drivers/zendro40_sim.ini"
 wine reg add 'HKCU\Software\KARVI\Allgemein' /v LOGOTreiber /d 'C:\Karvi\Treiber' /f >>"$log" 2>&1
+echo "$(took "$started")"
 
 # The serial box: its pty appears as COM5 through a dosdevices link, and it
 # answers at the pace of a 9600 baud line (--pace), so that the frames a
@@ -66,6 +76,10 @@ wine reg add 'HKCU\Software\KARVI\Allgemein' /v LOGOTreiber /d 'C:\Karvi\Treiber
 # is written: the simulator writes a frame's line before it sends the
 # reply, and the console prints a result after the driver got it, so the
 # file holds commands, frames and results in the order they happened.
+# The box has inputs 2 and 9 closed (--inputs 0102) and its analog inputs
+# at 600 and 200, the raw readings of 0-1023 that go over the line;
+# comZendro.dll's sensor and poti return a quarter of them, 0-255: 150
+# and 50.
 session=$demo/session.txt
 : >"$session"
 build/native/sim/box/box_sim --line "$prefix/dosdevices/com5" --slave --pace --trace - \
@@ -96,12 +110,13 @@ show_session() {
 }
 
 run_console() {   # section title, DLL, script; more settings come from the environment
-    local from rc
+    local from rc started
     echo
-    echo "== $1"
     from=$(stat -c %s "$session")
+    started=$(now_ms)
     (cd "$drivers" && exec wine host_console.exe --echo --print-messages "$2" "$3") >>"$session" 2>&1 </dev/null \
         && rc=0 || rc=$?
+    echo "== $1 ... $(took "$started")"
     show_session "$from"
     [ $rc = 0 ] || { echo "host_console ended with exit code $rc"; exit 1; }
 }
@@ -118,32 +133,40 @@ ZENDRO40_SIM_TRACE=1 ZENDRO40_SIM_ABSENT=1 run_console "usbZendro40.dll with no 
 # behind it: scripts/screenshots.sh takes a picture of each of its pages
 # under a virtual X server, in a prefix of its own.
 echo
-echo "== the check program's pages as pictures (log in build/demo/screenshots.log)"
+started=$(now_ms)
+printf "== the check program's pages as pictures (log in build/demo/screenshots.log) ... "
 scripts/screenshots.sh "$demo/screens" >"$demo/screenshots.log" 2>&1 ||
-    { tail -n 20 "$demo/screenshots.log"; exit 1; }
+    { echo "failed after $(took "$started")"; tail -n 20 "$demo/screenshots.log"; exit 1; }
+echo "$(took "$started")"
 echo "   the live view: build/demo/screens/check_live.png"
 echo
-echo "== the practice box on screen, for PCs without a box (log in build/demo/practice_box.log)"
+started=$(now_ms)
+printf '== the practice box on screen, for PCs without a box (log in build/demo/practice_box.log) ... '
 scripts/screenshot_practice_box.sh "$demo/screens" >"$demo/practice_box.log" 2>&1 ||
-    { tail -n 20 "$demo/practice_box.log"; exit 1; }
+    { echo "failed after $(took "$started")"; tail -n 20 "$demo/practice_box.log"; exit 1; }
+echo "$(took "$started")"
 echo "   the practice box with motor 2 turning: build/demo/screens/practice_box.png"
 
 # The setup program a school's IT runs silently: over the demo's driver
 # folder, where comZendro.INI names COM5 and stays as it is.
 setup=$(ls build/win/karvi_treiber-*-setup.exe | head -1)
 echo
-echo "== the setup program for schools: $setup ($(($(stat -c %s "$setup") / 1024)) KiB)"
-echo "   wine $(basename "$setup") /S /D=C:\Karvi\Treiber"
+printf '== the setup program for schools, silently: wine %s /S /D=C:\\Karvi\\Treiber ... ' "$(basename "$setup")"
 ini_before=$(md5sum <"$drivers/comZendro.INI")
 rc=0
+started=$(now_ms)
 wine "$setup" /S '/D=C:\Karvi\Treiber' >>"$log" 2>&1 </dev/null || rc=$?
+echo "$(took "$started")"
+echo "   $setup, $(($(stat -c %s "$setup") / 1024)) KiB"
 echo "   exit code $rc; its log, C:\ProgramData\Karvi-Treiber\setup.log:"
 tr -d '\r' <"$prefix/drive_c/ProgramData/Karvi-Treiber/setup.log" | iconv -f cp1252 -t utf-8 | grep -v '^$' | sed 's/^/      /'
 [ "$(md5sum <"$drivers/comZendro.INI")" = "$ini_before" ] && echo "   comZendro.INI: kept byte for byte"
 [ $rc = 0 ] || exit 1
-echo "   the wizard's pages (log in build/demo/setup_screens.log):"
+started=$(now_ms)
+printf "   the wizard's pages (log in build/demo/setup_screens.log) ... "
 scripts/screenshot_setup.sh "$demo/screens" >"$demo/setup_screens.log" 2>&1 ||
-    { tail -n 20 "$demo/setup_screens.log"; exit 1; }
+    { echo "failed after $(took "$started")"; tail -n 20 "$demo/setup_screens.log"; exit 1; }
+echo "$(took "$started")"
 echo "   build/demo/screens/setup_zielordner.png, build/demo/screens/setup_fertig.png"
 
 echo

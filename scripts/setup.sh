@@ -7,8 +7,8 @@
 # runtime, and Free Pascal with its sources and fpcmake (from them
 # scripts/fpc_win32.sh builds the compiler of the Pascal test host), NSIS
 # for the setup program and 7-Zip to check its contents. Run as root it
-# installs what is missing; it does nothing when everything is there. Not
-# root: it only says what is missing.
+# installs what is missing; when everything is there it says so in one
+# line. Not root: it only says what is missing.
 #
 # The package manager's output goes to build/setup.log; on the screen each
 # step is one line, with how long it took. When a step fails, the log's
@@ -30,7 +30,10 @@ missing=
 for p in $packages; do
     dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
+if [ -z "$missing" ]; then
+    echo "setup: checking the $(echo $packages | wc -w) packages ... all installed, 0 s"
+    exit 0
+fi
 
 if [ "$(id -u)" != 0 ]; then
     echo "missing packages:$missing (run this script as root to install them)" >&2
