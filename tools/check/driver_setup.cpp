@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
-#include "ini_file.h"
+#include "file_bytes.h"
 #include "ini_text.h"
-#include "port_name.h"
+#include "port_setting.h"
 #include "program_folder.h"
 
 bool file_exists(const std::string& path)
@@ -47,7 +47,7 @@ driver_setup read_driver_setup()
 {
     driver_setup s;
     driver_settings settings;
-    s.outcome = look_up_driver_settings("Port", "Name", "COM1", &settings);
+    s.outcome = look_up_driver_settings(&settings);
     settings_facts& f = s.facts;
     f.key_present = settings.key_present;
     f.value_present = settings.value_present;
@@ -78,7 +78,7 @@ driver_setup read_driver_setup()
             f.folder_exists = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
         }
         std::string bytes;
-        if (f.ini_exists && read_ini_bytes(s.ini_file, bytes)) {
+        if (f.ini_exists && read_file_bytes(s.ini_file, bytes)) {
             /* Windows' reader, not this one, decides what the driver sees */
             f.hidden_section = section_hidden_by_mark(bytes);
             const ini_decoded decoded = decode_ini(bytes);
@@ -88,9 +88,7 @@ driver_setup read_driver_setup()
         f.name = settings.value;
         f.slave = settings.slave;
         f.slave_mode = settings.slave_mode;
-        char name[port_name_size], device[port_device_size];
-        choose_port(settings.value, name, device);
-        f.port = name;
+        f.port = driver_port(settings.value);
         const auto slash = s.ini_file.find_last_of('\\');
         if (slash != std::string::npos && settings.key_present && f.value_present)
             s.directory = s.ini_file.substr(0, slash);

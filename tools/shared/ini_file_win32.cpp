@@ -10,10 +10,12 @@
 #include <windows.h>
 
 #include "config_lookup.h"
+#include "driver_ini.h"
+#include "file_bytes.h"
 #include "ini_rewrite.h"
 #include "ini_text.h"
 #include "integer_syntax.h"
-#include "port_name.h"
+#include "port_setting.h"
 #include "text_1252.h"
 
 namespace {
@@ -25,26 +27,11 @@ struct failure {
 
 bool read_whole(const std::string& path, std::string& content, failure& f)
 {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        f = {"Die alte Datei ließ sich nicht lesen.", GetLastError()};
-        return false;
-    }
-    char buffer[65536];
-    DWORD n = 0;
-    for (;;) {
-        if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
-            f = {"Die alte Datei ließ sich nicht lesen.", GetLastError()};
-            CloseHandle(h);
-            return false;
-        }
-        if (n == 0)
-            break;
-        content.append(buffer, n);
-    }
-    CloseHandle(h);
-    return true;
+    unsigned long error = 0;
+    if (read_file_bytes(path, content, &error))
+        return true;
+    f = {"Die alte Datei ließ sich nicht lesen.", error};
+    return false;
 }
 
 /* bytes into target through a new file beside it that then takes the
@@ -87,12 +74,18 @@ bool write_atomically(const std::string& target, const std::string& bytes, bool 
     return ok;
 }
 
-std::string profile_read(const char* section, const char* key, const char* default_value, const std::string& path)
+/* one setting as the driver reads it, through its own profile read */
+std::string driver_read(const ini_setting& setting, const std::string& path)
 {
     char value[setting_buffer_size];
-    const DWORD n = GetPrivateProfileStringA(section, key, default_value, value, sizeof value, path.c_str());
-    value[n < sizeof value ? n : sizeof value - 1] = '\0';
+    read_profile(setting.section, setting.key, setting.default_value, value, path.c_str());
     return value;
+}
+
+/* one setting as the profile reader will give it from these bytes */
+std::string meant(const ini_setting& setting, const std::string& bytes)
+{
+    return windows_profile_string(bytes, setting.section, setting.key, setting.default_value, setting_buffer_size);
 }
 
 void fail(ini_write_result& r, const failure& f)
@@ -103,19 +96,6 @@ void fail(ini_write_result& r, const failure& f)
     r.needs_admin = f.error == ERROR_ACCESS_DENIED;
 }
 
-}
-
-std::string driver_port(const std::string& setting)
-{
-    char name[port_name_size], device[port_device_size];
-    choose_port(setting.c_str(), name, device);
-    return name;
-}
-
-bool read_ini_bytes(const std::string& path, std::string& bytes)
-{
-    failure f;
-    return read_whole(path, bytes, f);
 }
 
 ini_write_result write_ini_settings(const std::string& path, const std::string& name, const std::string& slave)
@@ -181,12 +161,10 @@ ini_write_result write_ini_settings(const std::string& path, const std::string& 
     }
 
     /* what the driver will read, through its own two profile reads */
-    r.meant_port = driver_port(name.empty() ? windows_profile_string(text, "Port", "Name", "COM1", setting_buffer_size)
-                                            : name);
-    r.meant_slave_mode = slave_mode_of(
-        (slave.empty() ? windows_profile_string(text, "Konfiguration", "Slave", "1", setting_buffer_size) : slave).c_str());
-    r.read_port = driver_port(profile_read("Port", "Name", "COM1", path));
-    r.read_slave_mode = slave_mode_of(profile_read("Konfiguration", "Slave", "1", path).c_str());
+    r.meant_port = driver_port(name.empty() ? meant(port_setting, text) : name);
+    r.meant_slave_mode = slave_mode_of((slave.empty() ? meant(slave_setting, text) : slave).c_str());
+    r.read_port = driver_port(driver_read(port_setting, path));
+    r.read_slave_mode = slave_mode_of(driver_read(slave_setting, path).c_str());
     if (r.read_port == r.meant_port && r.read_slave_mode == r.meant_slave_mode) {
         r.written = true;
         return r;
