@@ -12,7 +12,7 @@
 #include "ini_text.h"
 #include "pe_header.h"
 #include "port_name.h"
-#include "port_setting.h"
+#include "port_check.h"
 #include "settings_explain.h"
 
 namespace {

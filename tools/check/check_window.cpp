@@ -19,7 +19,7 @@
 #include "install.h"
 #include "live_view.h"
 #include "port_search.h"
-#include "port_setting.h"
+#include "port_check.h"
 #include "search_worker.h"
 #include "settings_explain.h"
 #include "start_options.h"

@@ -5,9 +5,10 @@
 
 #include <windows.h>
 
+#include "driver_ini.h"
 #include "file_bytes.h"
 #include "ini_text.h"
-#include "port_setting.h"
+#include "port_check.h"
 #include "program_folder.h"
 
 bool file_exists(const std::string& path)
@@ -119,6 +120,16 @@ std::string virtual_store_notice(const driver_setup& s)
            ". Ändern Sie die Kopie oder löschen Sie sie, damit Karvi die echte Datei liest.";
 }
 
+namespace {
+
+/* "  [Port] Name: „COM3“" */
+std::string shown(const ini_setting& setting, const std::string& value)
+{
+    return std::string("  [") + setting.section + "] " + setting.key + ": „" + value + "“\r\n";
+}
+
+}
+
 std::string settings_report(const driver_setup& s)
 {
     const settings_facts& f = s.facts;
@@ -140,8 +151,7 @@ std::string settings_report(const driver_setup& s)
         t += "Der Treiber meldet: „" + s.failure_message + "“ und öffnet keinen Anschluss.\r\n";
     } else {
         t += "INI-Datei: " + s.ini_file + (f.ini_exists ? " (vorhanden)\r\n" : " (fehlt)\r\n");
-        t += "  [Port] Name: „" + f.name + "“\r\n";
-        t += "  [Konfiguration] Slave: „" + f.slave + "“\r\n\r\n";
+        t += shown(port_setting, f.name) + shown(slave_setting, f.slave) + "\r\n";
         if (f.port.empty())
             t += "Der Treiber öffnet keinen Anschluss.\r\n";
         else

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "port_name.h"
-#include "port_setting.h"
+#include "port_check.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 #include "file_swap.h"
 #include "ini_file.h"
-#include "port_setting.h"
+#include "port_check.h"
 #include "practice_box_owner.h"
 #include "system_dll.h"
 #include "text_1252.h"

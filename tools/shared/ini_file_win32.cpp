@@ -15,7 +15,7 @@
 #include "ini_rewrite.h"
 #include "ini_text.h"
 #include "integer_syntax.h"
-#include "port_setting.h"
+#include "port_check.h"
 #include "text_1252.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "driver_ini.h"
 #include "ini_text.h"
-#include "port_setting.h"
+#include "port_check.h"
 
 namespace {
 

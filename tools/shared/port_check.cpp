@@ -1,7 +1,7 @@
 /*
- * The tools' judgement of a port setting; see port_setting.h.
+ * The tools' judgement of a port setting; see port_check.h.
  */
-#include "port_setting.h"
+#include "port_check.h"
 
 #include "ascii_case.h"
 #include "port_name.h"

@@ -6,8 +6,8 @@
  * check program's „Übernehmen“, the setup's /PORT= and the port list
  * cannot drift apart.
  */
-#ifndef PORT_SETTING_H
-#define PORT_SETTING_H
+#ifndef PORT_CHECK_H
+#define PORT_CHECK_H
 
 #include <string>
 
