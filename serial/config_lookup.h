@@ -56,8 +56,8 @@ void read_profile(const char* section, const char* key, const char* default_valu
 /* Konfiguration/Slave from settings' INI path into slave and slave_mode. */
 void read_slave_setting(driver_settings* settings);
 
-/* All three for the port (driver_ini.h), into value, and the slave
-   setting: what vorbereitung reads, for the tools that show or check it. */
+/* The three steps with the port's key (driver_ini.h) into value: what
+   vorbereitung reads, for the tools that show or check it. */
 lookup_outcome look_up_driver_settings(driver_settings* settings);
 void release_driver_settings(driver_settings* settings);
 
