@@ -3,10 +3,11 @@
  * directory in the current user's registry; comZendro.INI in that directory
  * names the port and says whether a slave box is attached.
  *
- * One lookup serves the driver and the check program that ships beside
- * it: it returns the values and where each came from, so that the program
+ * One lookup serves the driver and the tools that ship beside it: it
+ * returns the values and where each came from, so that the check program
  * shows a teacher exactly what the driver will read, by the driver's own
- * rules.
+ * rules. The driver's own question (read_driver_setting) is in
+ * driver_setting.h; the file's keys are in driver_ini.h.
  */
 #ifndef CONFIG_LOOKUP_H
 #define CONFIG_LOOKUP_H
@@ -32,31 +33,37 @@ struct driver_settings {
     unsigned long value_size;  /* its size in bytes, as the registry reported it */
     char* directory;           /* LOGOTreiber up to its first zero; null when not read */
     char* ini_path;            /* what goes to the profile reader; null on failure */
-    char value[setting_buffer_size];   /* the requested key, or its default */
-    char slave[setting_buffer_size];   /* Konfiguration/Slave as read, default "1" */
+    char value[setting_buffer_size];   /* Port/Name as read, or its default */
+    char slave[setting_buffer_size];   /* Konfiguration/Slave as read, or its default */
     int32_t slave_mode;        /* 2 master plus slave box, 1 master alone */
 };
 
-/* Read the registry and comZendro.INI: the driver directory, the INI path,
-   key of section (the default where the file, section or key is missing)
-   and the slave setting, in that order. On a failure settings holds what
-   the registry gave, and no INI file was read. The two texts on the heap
-   belong to settings: release them with release_driver_settings. */
-lookup_outcome look_up_driver_settings(const char* section, const char* key, const char* default_value,
-                                       driver_settings* settings);
+/* The lookup in its steps, as the driver makes them on every call: the
+   registry, then the INI path (locate_driver_ini), then one requested key
+   (read_profile), then the slave setting (read_slave_setting). Nothing is
+   kept between calls: the two texts on the heap belong to settings, and
+   release_driver_settings frees them. */
+
+/* The driver directory and the INI path. On a failure settings holds what
+   the registry gave, ini_path is null, and no INI file may be read. */
+lookup_outcome locate_driver_ini(driver_settings* settings);
+
+/* One profile read, as the driver makes each: key of section from the file
+   at path into value (setting_buffer_size characters, cut there), the
+   default where the file, the section or the key is missing. */
+void read_profile(const char* section, const char* key, const char* default_value, char* value, const char* path);
+
+/* Konfiguration/Slave from settings' INI path into slave and slave_mode. */
+void read_slave_setting(driver_settings* settings);
+
+/* The three steps with the port's key (driver_ini.h) into value: what
+   vorbereitung reads, for the tools that show or check it. */
+lookup_outcome look_up_driver_settings(driver_settings* settings);
 void release_driver_settings(driver_settings* settings);
 
 /* The user's message for a failed lookup, a wsprintfA format whose %s is
    the registry value's name; null for lookup_ok. */
 const char* lookup_failure_format(lookup_outcome outcome);
 extern const char driver_value_name[];   /* "LOGOTreiber" */
-
-/* The driver's use of it: key of section into value (setting_buffer_size
-   characters), and the slave setting into link_state.slave_mode. Returns
-   false, after telling the user in a message box, when the registry holds
-   the driver directory in a form that cannot be used or there was no
-   memory to read it; then no INI file was read and slave_mode is as it
-   was. */
-bool read_driver_setting(const char* section, const char* key, const char* default_value, char* value);
 
 #endif

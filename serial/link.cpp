@@ -6,7 +6,8 @@
 #include <string.h>
 
 #include "driver_exports.h"
-#include "config_lookup.h"
+#include "driver_ini.h"
+#include "driver_setting.h"
 #include "host_message.h"
 #include "link_state.h"
 #include "port_name.h"
@@ -109,7 +110,8 @@ void switch_off_and_give_up(void)
 extern "C" HOST_CALL void vorbereitung(void)
 {
     static char name[setting_buffer_size];
-    if (!read_driver_setting("Port", "Name", "COM1", name))
+    static char ini_path[setting_buffer_size];   /* for a message that names the file */
+    if (!read_driver_setting(port_setting.section, port_setting.key, port_setting.default_value, name, ini_path))
         return;   /* the user has been told why */
     char device[port_device_size];
     choose_port(name, link_state.port_name, device);
@@ -133,7 +135,7 @@ extern "C" HOST_CALL void vorbereitung(void)
 
     /* A port that cannot be opened (absent, held by another program) is no
        error the user hears about: the commands then get no reply. */
-    const port_t port = port_open(device);
+    const port_t port = port_open(device, nullptr);
     if (port == no_port)
         return;
     /* only one port is held: one opened by an earlier call is switched off

@@ -21,11 +21,28 @@ enum port_outcome {
     port_failed,   /* the call itself failed: the device is gone or broken */
 };
 
+/* The step of an open that failed, and Windows' error of that step, for
+   a caller that tells the user why (the check program's search, the
+   driver's messages). A later step (a lock on the port) goes in as one
+   more value. */
+enum port_open_step {
+    port_opened,       /* every step went through */
+    port_not_opened,   /* the open itself: absent, held by another program, forbidden */
+    port_not_set_up,   /* opened, but it refused the line settings or the time-outs */
+};
+
+struct port_open_report {
+    port_open_step step;
+    unsigned long error;   /* GetLastError of that step (ERROR_GEN_FAILURE where
+                              Windows gave none); 0 when it opened */
+};
+
 /* Open the port by its device name ("COM5", or "\\.\COM12" above COM9)
    exclusively and set it to 9600 baud, 8N1, a data path that passes every
    byte, and the exchange time-outs. no_port if it cannot be opened or set
-   up; a handle that opened but could not be set up is closed again. */
-port_t port_open(const char* name);
+   up; a handle that opened but could not be set up is closed again.
+   report, unless null, says which step failed and why. */
+port_t port_open(const char* name, port_open_report* report);
 
 void port_close(port_t port);
 

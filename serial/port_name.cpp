@@ -3,12 +3,9 @@
  */
 #include "port_name.h"
 
-namespace {
+#include "ascii_case.h"
 
-char upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+namespace {
 
 bool is_digit(char c)
 {
@@ -19,7 +16,7 @@ bool is_digit(char c)
    setting, or 0 when the setting does not start so or the run is longer. */
 unsigned com_number(const char* s)
 {
-    if (upper(s[0]) != 'C' || upper(s[1]) != 'O' || upper(s[2]) != 'M')
+    if (ascii_upper(s[0]) != 'C' || ascii_upper(s[1]) != 'O' || ascii_upper(s[2]) != 'M')
         return 0;
     unsigned value = 0;
     unsigned digits = 0;
@@ -61,7 +58,7 @@ void choose_port(const char* setting, char* name, char* device)
     /* the old rule, and the name goes to CreateFileA as it is */
     unsigned i = 0;
     for (; i < 4 && setting[i] != '\0'; ++i)
-        name[i] = upper(setting[i]);
+        name[i] = ascii_upper(setting[i]);
     name[i] = '\0';
     for (i = 0; name[i] != '\0'; ++i)
         device[i] = name[i];

@@ -27,12 +27,23 @@
 
 #include <windows.h>
 
-port_t port_open(const char* name)
+namespace {
+
+port_t failed(port_open_report* report, port_open_step step, DWORD error)
+{
+    if (report)
+        *report = {step, error != 0 ? error : static_cast<unsigned long>(ERROR_GEN_FAILURE)};
+    return no_port;
+}
+
+}
+
+port_t port_open(const char* name, port_open_report* report)
 {
     /* exclusive and synchronous */
     HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        return no_port;
+        return failed(report, port_not_opened, GetLastError());
 
     DCB dcb;
     ZeroMemory(&dcb, sizeof dcb);
@@ -63,9 +74,12 @@ port_t port_open(const char* name)
     if (ok)
         ok = SetCommTimeouts(h, &timeouts) != 0;   /* 3. bounded exchanges */
     if (!ok) {
+        const DWORD error = GetLastError();   /* before the close can change it */
         CloseHandle(h);
-        return no_port;
+        return failed(report, port_not_set_up, error);
     }
+    if (report)
+        *report = {port_opened, 0};
     static_assert(sizeof(port_t) >= sizeof(HANDLE), "handle fits");
     return static_cast<port_t>(h);
 }

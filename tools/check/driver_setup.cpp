@@ -5,9 +5,10 @@
 
 #include <windows.h>
 
-#include "ini_file.h"
+#include "driver_ini.h"
+#include "file_bytes.h"
 #include "ini_text.h"
-#include "port_name.h"
+#include "port_check.h"
 #include "program_folder.h"
 
 bool file_exists(const std::string& path)
@@ -47,7 +48,7 @@ driver_setup read_driver_setup()
 {
     driver_setup s;
     driver_settings settings;
-    s.outcome = look_up_driver_settings("Port", "Name", "COM1", &settings);
+    s.outcome = look_up_driver_settings(&settings);
     settings_facts& f = s.facts;
     f.key_present = settings.key_present;
     f.value_present = settings.value_present;
@@ -78,7 +79,7 @@ driver_setup read_driver_setup()
             f.folder_exists = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
         }
         std::string bytes;
-        if (f.ini_exists && read_ini_bytes(s.ini_file, bytes)) {
+        if (f.ini_exists && read_file_bytes(s.ini_file, bytes)) {
             /* Windows' reader, not this one, decides what the driver sees */
             f.hidden_section = section_hidden_by_mark(bytes);
             const ini_decoded decoded = decode_ini(bytes);
@@ -88,9 +89,7 @@ driver_setup read_driver_setup()
         f.name = settings.value;
         f.slave = settings.slave;
         f.slave_mode = settings.slave_mode;
-        char name[port_name_size], device[port_device_size];
-        choose_port(settings.value, name, device);
-        f.port = name;
+        f.port = driver_port(settings.value);
         const auto slash = s.ini_file.find_last_of('\\');
         if (slash != std::string::npos && settings.key_present && f.value_present)
             s.directory = s.ini_file.substr(0, slash);
@@ -121,6 +120,16 @@ std::string virtual_store_notice(const driver_setup& s)
            ". Ändern Sie die Kopie oder löschen Sie sie, damit Karvi die echte Datei liest.";
 }
 
+namespace {
+
+/* "  [Port] Name: „COM3“" */
+std::string shown(const ini_setting& setting, const std::string& value)
+{
+    return std::string("  [") + setting.section + "] " + setting.key + ": „" + value + "“\r\n";
+}
+
+}
+
 std::string settings_report(const driver_setup& s)
 {
     const settings_facts& f = s.facts;
@@ -142,8 +151,7 @@ std::string settings_report(const driver_setup& s)
         t += "Der Treiber meldet: „" + s.failure_message + "“ und öffnet keinen Anschluss.\r\n";
     } else {
         t += "INI-Datei: " + s.ini_file + (f.ini_exists ? " (vorhanden)\r\n" : " (fehlt)\r\n");
-        t += "  [Port] Name: „" + f.name + "“\r\n";
-        t += "  [Konfiguration] Slave: „" + f.slave + "“\r\n\r\n";
+        t += shown(port_setting, f.name) + shown(slave_setting, f.slave) + "\r\n";
         if (f.port.empty())
             t += "Der Treiber öffnet keinen Anschluss.\r\n";
         else

@@ -1,15 +1,21 @@
 /*
- * Copying the drivers. The host must be closed: Windows refuses to replace
- * a DLL that a running program has loaded. A driver that is already the
- * one in place (the same bytes, or this very file when the program runs
- * from the driver folder) is left alone.
+ * Putting the drivers in place, all of them or none: through the same
+ * file swap as the setup (file_swap.h), so that a failure half-way never
+ * leaves a new comZendro.dll beside an old usbZendro40.dll. The host must
+ * be closed: Windows refuses to replace a DLL that a running program has
+ * loaded. A driver that is already the one in place (the same bytes, or
+ * this very file when the program runs from the driver folder) is left
+ * out of the swap.
  */
 #include "install.h"
 
 #include <windows.h>
 
+#include <vector>
+
 #include "driver_setup.h"
-#include "ini_file.h"
+#include "file_bytes.h"
+#include "file_swap.h"
 #include "text_1252.h"
 
 namespace {
@@ -17,7 +23,7 @@ namespace {
 bool same_bytes(const std::string& a, const std::string& b)
 {
     std::string x, y;
-    return read_ini_bytes(a, x) && read_ini_bytes(b, y) && x == y;
+    return read_file_bytes(a, x) && read_file_bytes(b, y) && x == y;
 }
 
 /* the folder and any missing one above it */
@@ -33,6 +39,33 @@ bool make_folder(const std::string& folder, DWORD& error)
         return true;
     error = GetLastError();
     return false;
+}
+
+/* why the swap stopped at a file, for a teacher */
+std::string refusal(const swap_result& s, install_result& r)
+{
+    if (s.error == ERROR_ACCESS_DENIED) {
+        r.needs_admin = true;
+        return "Nicht kopiert: " + s.file + ". Dafür braucht es Administratorrechte.\r\n";
+    }
+    if (s.outcome == swap_in_use || s.error == ERROR_USER_MAPPED_FILE)
+        return "Nicht kopiert: " + s.file + ". Die Datei ist in Gebrauch: schließen Sie Karvi.\r\n";
+    return "Nicht kopiert: " + s.file + ". Windows meldet: " + windows_error_text(s.error) + "\r\n";
+}
+
+/* the drivers that differ from the package's, each named in r.text once
+   it is known whether they went in */
+std::vector<file_pair> drivers_to_swap(const std::string& source, const std::string& directory, install_result& r)
+{
+    std::vector<file_pair> pairs;
+    for (const char* file : {"comZendro.dll", "usbZendro40.dll"}) {
+        const std::string from = source + "\\" + file, to = directory + "\\" + file;
+        if (file_exists(to) && same_bytes(from, to))
+            r.text += "Schon da: " + to + " (dieselbe Datei wie im Paket)\r\n";
+        else
+            pairs.push_back({from, to});
+    }
+    return pairs;
 }
 
 }
@@ -64,35 +97,28 @@ install_result install_drivers(const std::string& source, const std::string& dir
         r.folder_made = true;
         r.text = "Den Ordner " + directory + " gab es nicht: er ist jetzt angelegt.\r\n";
     }
+    const std::vector<file_pair> pairs = drivers_to_swap(source, directory, r);
     r.copied = true;
-    for (const char* file : {"comZendro.dll", "usbZendro40.dll"}) {
-        const std::string from = source + "\\" + file, to = directory + "\\" + file;
-        if (file_exists(to) && same_bytes(from, to)) {
-            r.text += "Schon da: " + to + " (dieselbe Datei wie im Paket)\r\n";
-            continue;
-        }
-        const DWORD to_attributes = GetFileAttributesA(to.c_str());
-        if (to_attributes != INVALID_FILE_ATTRIBUTES && (to_attributes & FILE_ATTRIBUTE_READONLY)) {
+    for (const auto& p : pairs) {
+        const DWORD a = GetFileAttributesA(p.target.c_str());
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) {
             r.copied = false;
-            r.text += "Nicht kopiert: " + to + " ist schreibgeschützt. Heben Sie den Schreibschutz auf (im Explorer "
-                      "Rechtsklick auf die Datei, „Eigenschaften“, Haken bei „Schreibgeschützt“ entfernen).\r\n";
-            continue;
-        }
-        if (CopyFileA(from.c_str(), to.c_str(), FALSE)) {
-            r.text += "Kopiert: " + to + "\r\n";
-            continue;
-        }
-        const DWORD error = GetLastError();
-        r.copied = false;
-        if (error == ERROR_ACCESS_DENIED) {
-            r.needs_admin = true;
-            r.text += "Nicht kopiert: " + to + ". Dafür braucht es Administratorrechte.\r\n";
-        } else if (error == ERROR_SHARING_VIOLATION || error == ERROR_USER_MAPPED_FILE || error == ERROR_LOCK_VIOLATION) {
-            r.text += "Nicht kopiert: " + to + ". Die Datei ist in Gebrauch: schließen Sie Karvi.\r\n";
-        } else {
-            r.text += "Nicht kopiert: " + to + ". Windows meldet: " + windows_error_text(error) + "\r\n";
+            r.text += "Nicht kopiert: " + p.target + " ist schreibgeschützt. Heben Sie den Schreibschutz auf (im "
+                      "Explorer Rechtsklick auf die Datei, „Eigenschaften“, Haken bei „Schreibgeschützt“ "
+                      "entfernen).\r\n";
         }
     }
+    if (r.copied && !pairs.empty()) {
+        const swap_result s = swap_files(pairs);
+        r.copied = s.outcome == swap_done;
+        if (r.copied)
+            for (const auto& p : pairs)
+                r.text += "Kopiert: " + p.target + "\r\n";
+        else
+            r.text += refusal(s, r);
+    }
+    if (!r.copied && !pairs.empty())
+        r.text += "Kein Treiber wurde ausgetauscht: die Treiber im Ordner sind dieselben wie vorher.\r\n";
     r.ini_exists = file_exists(directory + "\\comZendro.INI");
     r.text += r.ini_exists ? "comZendro.INI ist schon da und bleibt, wie sie ist.\r\n"
                            : "comZendro.INI fehlt noch.\r\n";

@@ -1,8 +1,9 @@
 /*
  * The Installieren page's work: both drivers from this program's folder
  * (the unpacked package) into the driver directory that LOGOTreiber names,
- * made first when it is missing. An existing comZendro.INI is left as it
- * is.
+ * made first when it is missing. Both go in, or neither does: a failure
+ * at one leaves every driver of the folder as it was. An existing
+ * comZendro.INI is left as it is.
  */
 #ifndef INSTALL_H
 #define INSTALL_H
@@ -10,7 +11,7 @@
 #include <string>
 
 struct install_result {
-    bool copied = false;          /* both drivers are in place */
+    bool copied = false;          /* both drivers are in place; when not, none was changed */
     bool needs_admin = false;
     bool ini_exists = false;
     bool folder_made = false;

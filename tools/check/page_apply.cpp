@@ -12,6 +12,7 @@
 #include "ini_file.h"
 #include "page_frame.h"
 #include "pages.h"
+#include "port_check.h"
 #include "settings_explain.h"
 #include "text_1252.h"
 
@@ -102,18 +103,16 @@ void write_apply(const std::string& port_text, bool extension, int report_id)
 {
     const driver_setup setup = read_driver_setup();
     std::string port = port_text;
-    for (auto& c : port)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
+    const port_to_write verdict = judge_port_to_write(port);
     std::string t;
     if (setup.outcome != lookup_ok) {
         t = "Nicht geschrieben: der Treiber meldet „" + setup.failure_message + "“. Berichtigen Sie zuerst "
             "LOGOTreiber.\r\n";
     } else if (!unusable_directory_reason(setup.facts).empty()) {
         t = "Nicht geschrieben: " + unusable_directory_reason(setup.facts) + "\r\n";
-    } else if (!looks_like_com_port(port)) {
+    } else if (verdict == port_not_com) {
         t = "Nicht geschrieben: „" + port + "“ ist kein COM-Anschluss (etwa COM3).\r\n";
-    } else if (driver_port(port) != port) {
+    } else if (verdict == port_renamed) {
         t = "Nicht geschrieben: aus „" + port + "“ macht der Treiber " + driver_port(port) +
             ". Geben Sie dem Anschluss im Gerätemanager eine Nummer, die der Treiber ganz liest.\r\n";
     } else {

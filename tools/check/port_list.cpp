@@ -7,23 +7,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "port_name.h"
+#include "port_check.h"
+
 namespace {
 
-std::string upper(const std::string& s)
-{
-    std::string u = s;
-    for (auto& c : u)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return u;
-}
-
-/* "COM" and digits, the first not a zero */
+/* a COM port in any case, of a number the driver can name (COM999 at most) */
 bool is_com_name(const std::string& name)
 {
-    const std::string u = upper(name);
-    return u.size() > 3 && u.size() <= 6 && u.compare(0, 3, "COM") == 0 && u[3] != '0' &&
-           u.find_first_not_of("0123456789", 3) == std::string::npos;
+    return name.size() < port_name_size && looks_like_com_port(upper_case(name));
 }
 
 long number(const std::string& name) { return std::atol(name.c_str() + 3); }
@@ -40,7 +32,7 @@ std::vector<std::string> com_names_in_device_list(const char* list, size_t size)
             ++end;
         const std::string name(list + start, end - start);
         if (is_com_name(name))
-            names.push_back(upper(name));
+            names.push_back(upper_case(name));
         start = end + 1;
     }
     return names;
@@ -51,7 +43,7 @@ std::vector<listed_port> merge_port_lists(const std::vector<std::string>& serial
 {
     std::vector<listed_port> ports;
     auto add = [&](const std::string& name, bool in_serialcomm) {
-        const std::string u = upper(name);
+        const std::string u = upper_case(name);
         for (auto& p : ports)
             if (p.name == u) {
                 p.in_serialcomm = p.in_serialcomm || in_serialcomm;

@@ -1,7 +1,8 @@
 /*
  * Probing COM ports. The port is opened and set up by the driver's own
- * port code (9600 baud, 8N1, its time-outs), and the frames come from the
- * driver's protocol, so a box that answers here answers the driver. A
+ * port layer (9600 baud, 8N1, its time-outs), which also says why an open
+ * failed, and the frames come from the driver's protocol, so a box that
+ * answers here answers the driver. A
  * probe runs on the search's worker thread (search_worker.cpp): an open
  * may block for seconds (a Bluetooth serial port connecting), and the
  * window must go on answering meanwhile.
@@ -79,18 +80,14 @@ probe_result probe_port(const std::string& port, const std::function<bool()>& ca
     result.port = port;
     /* the device path opens COM10 and above as well */
     const std::string device = "\\\\.\\" + port;
-    const port_t handle = port_open(device.c_str());
+    port_open_report report;
+    const port_t handle = port_open(device.c_str(), &report);
     if (handle == no_port) {
-        /* learn why: not there, held or forbidden, or no serial port at all */
-        HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
-            result.open_error = GetLastError();
-            if (result.open_error == 0)
-                result.open_error = ERROR_GEN_FAILURE;
-        } else {
-            CloseHandle(h);
+        /* why: not there, held or forbidden, or no serial port at all */
+        if (report.step == port_not_set_up)
             result.set_up_failed = true;
-        }
+        else
+            result.open_error = report.error;
         return result;
     }
     /* an open that blocked until after a cancel: close it, send nothing */

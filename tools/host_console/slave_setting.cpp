@@ -12,7 +12,7 @@ int32_t read_slave_mode()
 {
     /* two 2 KiB texts: static, one session at a time */
     static driver_settings settings;
-    const lookup_outcome outcome = look_up_driver_settings("Port", "Name", "COM1", &settings);
+    const lookup_outcome outcome = look_up_driver_settings(&settings);
     release_driver_settings(&settings);
     return outcome == lookup_ok ? settings.slave_mode : 0;
 }

@@ -2,7 +2,7 @@
  * The slave setting as comZendro.dll reads it, so that the console can warn
  * about motors 5-8 and inputs 9-16 when the driver talks to the master box
  * alone. It runs the driver's own configuration lookup (serial/
- * config_lookup.cpp), not a copy of its rules.
+ * config_lookup.h), not a copy of its rules.
  */
 #ifndef SLAVE_SETTING_H
 #define SLAVE_SETTING_H

@@ -1,7 +1,7 @@
 /*
  * karvi_setup_hilfe.exe: what the setup program does to files, in C++
  * rather than in the installer's script, so that it is the same tested
- * code as the check program's. The setup unpacks it into its temporary
+ * code as the check program's (tools/shared). The setup unpacks it into its temporary
  * folder and runs it with one command per call; its output (code page
  * 1252) goes into the setup's log, its exit code says what happened:
  *
@@ -24,8 +24,8 @@
 
 #include "file_swap.h"
 #include "ini_file.h"
+#include "port_check.h"
 #include "practice_box_owner.h"
-#include "settings_explain.h"
 #include "system_dll.h"
 #include "text_1252.h"
 
@@ -39,10 +39,7 @@ const int exit_ini_not_written = 6;
    (an empty one keeps its key); anything else leaves the file as it is */
 bool setting_refused(std::string& port, const std::string& slave)
 {
-    for (auto& c : port)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    if (!port.empty() && (!looks_like_com_port(port) || driver_port(port) != port)) {
+    if (!port.empty() && judge_port_to_write(port) != port_may_be_written) {
         std::printf("Nicht geschrieben: /PORT=%s ist kein COM-Anschluss, den der Treiber so öffnet "
                     "(etwa /PORT=COM4).\r\n", port.c_str());
         return true;

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "ascii_case.h"
 #include "import_patch.h"
 
 namespace {
@@ -17,7 +18,7 @@ std::string device_name(const std::string& name)
 {
     std::string n;
     for (char c : name)
-        n += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        n += ascii_upper(c);
     if (n.compare(0, 4, "\\\\.\\") == 0)
         n.erase(0, 4);
     if (!n.empty() && n.back() == ':')

@@ -1,8 +1,8 @@
 /*
- * The setup helper's all-or-nothing swap on real files in the test
- * prefix: a failure after the first file was replaced puts every old file
- * back and removes a new one that had no old one, and a file in use stops
- * it before anything is touched. (The setup test meets only the check
+ * The all-or-nothing swap of the setup's helper and the check program's
+ * install, on real files in the test prefix: a failure after the first
+ * file was replaced puts every old file back and removes a new one that
+ * had no old one, and a file in use stops it before anything is touched. (The setup test meets only the check
  * before the swap; a copy failing in its middle is made here by a new
  * file that is missing.)
  */

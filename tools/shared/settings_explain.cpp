@@ -4,6 +4,10 @@
  */
 #include "settings_explain.h"
 
+#include "driver_ini.h"
+#include "ini_text.h"
+#include "port_check.h"
+
 namespace {
 
 const unsigned long reg_sz = 1, reg_expand_sz = 2;
@@ -12,14 +16,6 @@ bool has_unexpanded_variable(const std::string& text)
 {
     const auto first = text.find('%');
     return first != std::string::npos && text.find('%', first + 1) != std::string::npos;
-}
-
-std::string upper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
 }
 
 std::string quoted(const std::string& text) { return "„" + text + "“"; }
@@ -56,16 +52,6 @@ std::string registry_type_name(unsigned long type)
     if (type == 11)
         return "REG_QWORD";
     return "Typ " + std::to_string(type);
-}
-
-bool looks_like_com_port(const std::string& port)
-{
-    if (port.size() < 4 || port.compare(0, 3, "COM") != 0 || port[3] < '1' || port[3] > '9')
-        return false;
-    for (size_t i = 4; i < port.size(); ++i)
-        if (port[i] < '0' || port[i] > '9')
-            return false;
-    return true;
 }
 
 std::vector<std::string> settings_warnings(const settings_facts& f)
@@ -124,7 +110,8 @@ std::vector<std::string> settings_warnings(const settings_facts& f)
                       "ohne Erweiterungs-Interface.");
     }
     if (!f.hidden_section.empty()) {
-        const bool port = upper(f.hidden_section) == "PORT", slave = upper(f.hidden_section) == "KONFIGURATION";
+        const bool port = ini_same_name(f.hidden_section, port_setting.section),
+                   slave = ini_same_name(f.hidden_section, slave_setting.section);
         if (port || slave)
             out.push_back("comZendro.INI beginnt mit der Markierung „UTF-8 mit BOM“, und gleich dahinter steht [" +
                           f.hidden_section + "]. Windows übersieht diesen Abschnitt deshalb: " +
@@ -144,10 +131,10 @@ std::vector<std::string> settings_warnings(const settings_facts& f)
                       ". Schreiben Sie Kommentare in eine eigene Zeile, die mit ; beginnt.");
     if (f.port.empty())
         out.push_back("„Name“ ist leer. Der Treiber öffnet dann keinen Anschluss und meldet nichts.");
-    else if (!name_comment && f.port != upper(f.name)) {
+    else if (!name_comment && f.port != upper_case(f.name)) {
         /* what the driver opens is either the name's start (cut) or the
            same port written plainly (COM012 opens COM12) */
-        if (upper(f.name).compare(0, f.port.size(), f.port) == 0)
+        if (upper_case(f.name).compare(0, f.port.size(), f.port) == 0)
             out.push_back("Der Treiber kürzt „Name=" + f.name + "“ und öffnet " + f.port +
                           ". Geben Sie dem Anschluss im Gerätemanager eine Nummer, die der Treiber ganz "
                           "liest, und tragen Sie diese ein.");

@@ -1,5 +1,5 @@
 /*
- * The all-or-nothing file swap of the setup (see file_swap.h). The old
+ * The all-or-nothing file swap (see file_swap.h). The old
  * file is renamed to NAME.alt beside itself rather than deleted, so that
  * putting it back is a rename again and cannot fail for want of space.
  */

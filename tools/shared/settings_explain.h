@@ -38,9 +38,6 @@ std::string unusable_directory_reason(const settings_facts& facts);
 /* "REG_SZ", "REG_DWORD", ... or "Typ 42" */
 std::string registry_type_name(unsigned long type);
 
-/* Whether a port name can name a COM port at all: "COM" and a number from 1. */
-bool looks_like_com_port(const std::string& port);
-
 /* One text per pitfall met, in the order a teacher would fix them. */
 std::vector<std::string> settings_warnings(const settings_facts& facts);
 

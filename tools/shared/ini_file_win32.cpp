@@ -10,11 +10,12 @@
 #include <windows.h>
 
 #include "config_lookup.h"
+#include "driver_ini.h"
+#include "file_bytes.h"
 #include "ini_rewrite.h"
 #include "ini_text.h"
 #include "integer_syntax.h"
-#include "port_name.h"
-#include "text_1252.h"
+#include "port_check.h"
 
 namespace {
 
@@ -25,26 +26,11 @@ struct failure {
 
 bool read_whole(const std::string& path, std::string& content, failure& f)
 {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        f = {"Die alte Datei ließ sich nicht lesen.", GetLastError()};
-        return false;
-    }
-    char buffer[65536];
-    DWORD n = 0;
-    for (;;) {
-        if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
-            f = {"Die alte Datei ließ sich nicht lesen.", GetLastError()};
-            CloseHandle(h);
-            return false;
-        }
-        if (n == 0)
-            break;
-        content.append(buffer, n);
-    }
-    CloseHandle(h);
-    return true;
+    unsigned long error = 0;
+    if (read_file_bytes(path, content, &error))
+        return true;
+    f = {"Die alte Datei ließ sich nicht lesen.", error};
+    return false;
 }
 
 /* bytes into target through a new file beside it that then takes the
@@ -87,12 +73,18 @@ bool write_atomically(const std::string& target, const std::string& bytes, bool 
     return ok;
 }
 
-std::string profile_read(const char* section, const char* key, const char* default_value, const std::string& path)
+/* one setting as the driver reads it, through its own profile read */
+std::string driver_read(const ini_setting& setting, const std::string& path)
 {
     char value[setting_buffer_size];
-    const DWORD n = GetPrivateProfileStringA(section, key, default_value, value, sizeof value, path.c_str());
-    value[n < sizeof value ? n : sizeof value - 1] = '\0';
+    read_profile(setting.section, setting.key, setting.default_value, value, path.c_str());
     return value;
+}
+
+/* one setting as the profile reader will give it from these bytes */
+std::string meant(const ini_setting& setting, const std::string& bytes)
+{
+    return windows_profile_string(bytes, setting.section, setting.key, setting.default_value, setting_buffer_size);
 }
 
 void fail(ini_write_result& r, const failure& f)
@@ -103,19 +95,6 @@ void fail(ini_write_result& r, const failure& f)
     r.needs_admin = f.error == ERROR_ACCESS_DENIED;
 }
 
-}
-
-std::string driver_port(const std::string& setting)
-{
-    char name[port_name_size], device[port_device_size];
-    choose_port(setting.c_str(), name, device);
-    return name;
-}
-
-bool read_ini_bytes(const std::string& path, std::string& bytes)
-{
-    failure f;
-    return read_whole(path, bytes, f);
 }
 
 ini_write_result write_ini_settings(const std::string& path, const std::string& name, const std::string& slave)
@@ -181,12 +160,10 @@ ini_write_result write_ini_settings(const std::string& path, const std::string& 
     }
 
     /* what the driver will read, through its own two profile reads */
-    r.meant_port = driver_port(name.empty() ? windows_profile_string(text, "Port", "Name", "COM1", setting_buffer_size)
-                                            : name);
-    r.meant_slave_mode = slave_mode_of(
-        (slave.empty() ? windows_profile_string(text, "Konfiguration", "Slave", "1", setting_buffer_size) : slave).c_str());
-    r.read_port = driver_port(profile_read("Port", "Name", "COM1", path));
-    r.read_slave_mode = slave_mode_of(profile_read("Konfiguration", "Slave", "1", path).c_str());
+    r.meant_port = driver_port(name.empty() ? meant(port_setting, text) : name);
+    r.meant_slave_mode = slave_mode_of((slave.empty() ? meant(slave_setting, text) : slave).c_str());
+    r.read_port = driver_port(driver_read(port_setting, path));
+    r.read_slave_mode = slave_mode_of(driver_read(slave_setting, path).c_str());
     if (r.read_port == r.meant_port && r.read_slave_mode == r.meant_slave_mode) {
         r.written = true;
         return r;
@@ -204,59 +181,4 @@ ini_write_result write_ini_settings(const std::string& path, const std::string& 
             r.error = GetLastError();
     }
     return r;
-}
-
-std::string ini_write_text(const std::string& path, const ini_write_result& r)
-{
-    const auto slash = path.find_last_of('\\');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    const std::string windows_says = r.error ? " Windows meldet: " + windows_error_text(r.error) : std::string();
-    if (r.written) {
-        std::string t = "Geschrieben: " + path + "\r\n";
-        if (r.backup_made)
-            t += "Die alte Datei liegt daneben als " + r.backup + ".\r\n";
-        else if (!r.backup.empty())
-            t += "Die Sicherung " + r.backup + " ist von früher und bleibt, wie sie ist: sie hält die Datei, wie "
-                 "sie vor dem ersten Schreiben war.\r\n";
-        if (!r.note.empty())
-            t += r.note + "\r\n";
-        return t;
-    }
-    switch (r.problem) {
-    case ini_target_is_folder:
-        return "Nicht geschrieben: " + path + " ist ein Ordner, keine Datei. Benennen Sie den Ordner um (oder "
-               "löschen Sie ihn, wenn er leer ist); dann kann comZendro.INI dort entstehen.\r\n";
-    case ini_read_only:
-        return "Nicht geschrieben: " + path + " ist schreibgeschützt. Heben Sie den Schreibschutz auf: im Explorer "
-               "mit der rechten Maustaste auf die Datei klicken, „Eigenschaften“ wählen, den Haken bei "
-               "„Schreibgeschützt“ entfernen und mit „OK“ bestätigen. Danach schreiben Sie noch einmal. Es wurde "
-               "nichts geändert.\r\n";
-    case ini_folder_missing:
-        return "Nicht geschrieben: den Ordner " + folder + " gibt es nicht. Die Seite „Installieren“ legt ihn an "
-               "und kopiert die Treiber hinein; danach schreiben Sie noch einmal.\r\n";
-    case ini_not_decodable:
-        return "Nicht geschrieben: " + path + "\r\n" + r.detail + "\r\nDie Datei bleibt, wie sie ist.\r\n";
-    case ini_not_read_back: {
-        std::string t = "Nicht übernommen: " + path + "\r\nNach dem Schreiben liest der Treiber aus der Datei " +
-                        (r.read_port.empty() ? std::string("keinen Anschluss") : r.read_port) +
-                        (r.read_slave_mode == 2 ? " mit" : " ohne") + " Erweiterungs-Interface, gemeint war " +
-                        r.meant_port + (r.meant_slave_mode == 2 ? " mit" : " ohne") + " Erweiterungs-Interface. ";
-        if (r.restored)
-            t += r.existed ? "Die alte Datei ist deshalb wieder an ihrem Platz.\r\n"
-                           : "Die neue Datei ist deshalb wieder gelöscht.\r\n";
-        else if (r.existed)
-            t += "Die alte Datei ließ sich nicht zurücklegen." + windows_says +
-                 (r.backup.empty() ? std::string() : " Sie liegt als " + r.backup + " daneben.") + "\r\n";
-        else
-            t += "Die neue Datei ließ sich nicht wieder löschen." + windows_says + "\r\n";
-        return t + "Prüfen Sie die Datei im Editor (Seite „Einstellungen“ zeigt, was der Treiber liest).\r\n";
-    }
-    default: break;
-    }
-    if (r.needs_admin)
-        return "Nicht geschrieben: " + path + "\r\nDafür braucht es Administratorrechte (der Ordner liegt "
-               "wohl unter „Programme“ oder „Program Files (x86)“). Starten Sie das Programm mit "
-               "Administratorrechten neu.\r\n";
-    return "Nicht geschrieben: " + path + "\r\n" + r.step + windows_says +
-           (r.existed ? "\r\nDie alte Datei ist unverändert.\r\n" : "\r\nEs ist keine Datei entstanden.\r\n");
 }

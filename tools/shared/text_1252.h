@@ -1,5 +1,5 @@
 /*
- * The program's texts are code page 1252, like the drivers' messages.
+ * The tools' texts are code page 1252, like the drivers' messages.
  * Windows are given them as UTF-16, converted from 1252 whatever the PC's
  * own ANSI code page is, so the umlauts always come out right.
  */

@@ -1,20 +1,22 @@
 /*
  * The line-preserving rewrite of comZendro.INI, on the profile reader's
- * own rules for lines, sections and keys (ini_text).
+ * own rules for lines, sections and keys (ini_text), and its keys
+ * (driver_ini.h).
  */
 #include "ini_rewrite.h"
 
 #include <vector>
 
+#include "driver_ini.h"
 #include "ini_text.h"
 
 namespace {
 
 bool blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
-void set_key(std::vector<std::string>& lines, const std::string& section, const std::string& key,
-             const std::string& value)
+void set_key(std::vector<std::string>& lines, const ini_setting& setting, const std::string& value)
 {
+    const std::string section = setting.section, key = setting.key;
     const std::string entry = key + "=" + value;
     size_t i = 0;
     std::string s;
@@ -58,9 +60,9 @@ std::string rewrite_ini(const std::string& old_content, const std::string& name,
     /* an empty value leaves its key as the file has it: the setup's
        /PORT without /SLAVE changes the port alone */
     if (!name.empty())
-        set_key(lines, "Port", "Name", name);
+        set_key(lines, port_setting, name);
     if (!slave.empty())
-        set_key(lines, "Konfiguration", "Slave", slave);
+        set_key(lines, slave_setting, slave);
     size_t size = 0;
     for (const auto& line : lines)
         size += line.size() + 2;

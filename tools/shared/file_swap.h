@@ -1,7 +1,8 @@
 /*
- * Replacing a set of files all at once or not at all. A driver that Karvi
- * has loaded cannot be overwritten, and a setup that stopped half-way
- * would leave a new comZendro.dll beside an old usbZendro40.dll: so every
+ * Replacing a set of files all at once or not at all, for the setup's
+ * helper and the check program's Installieren. A driver that Karvi has
+ * loaded cannot be overwritten, and a copy that stopped half-way would
+ * leave a new comZendro.dll beside an old usbZendro40.dll: so every
  * target is checked first, the old files are moved aside, the new ones
  * copied in, and on any failure the old ones are put back.
  */

@@ -40,13 +40,6 @@ struct ini_write_result {
     bool existed = false;       /* there was a file before */
 };
 
-/* the port the driver opens for a Name setting, named as the driver
-   names it (port_name.h) */
-std::string driver_port(const std::string& setting);
-
-/* a file's bytes; false when it cannot be opened or read */
-bool read_ini_bytes(const std::string& path, std::string& bytes);
-
 /* name and slave into the file at path; an empty one keeps its key as the
    file has it */
 ini_write_result write_ini_settings(const std::string& path, const std::string& name, const std::string& slave);

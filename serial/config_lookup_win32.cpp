@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <string.h>
 
+#include "driver_ini.h"
 #include "integer_syntax.h"
 
 const char driver_value_name[] = "LOGOTreiber";
@@ -17,7 +18,6 @@ const char driver_value_name[] = "LOGOTreiber";
 namespace {
 
 const char registry_key[] = "Software\\KARVI\\Allgemein";
-const char ini_name[] = "comZendro.INI";
 
 /* The driver directory from the open key, as a heap text. An absent or
    empty value is the empty directory, no error. */
@@ -52,6 +52,8 @@ lookup_outcome read_directory(HKEY key, driver_settings* settings)
     return lookup_ok;
 }
 
+}
+
 void read_profile(const char* section, const char* key, const char* default_value, char* value, const char* path)
 {
     const DWORD length = GetPrivateProfileStringA(section, key, default_value, value,
@@ -59,10 +61,7 @@ void read_profile(const char* section, const char* key, const char* default_valu
     value[length < setting_buffer_size ? length : setting_buffer_size - 1] = '\0';
 }
 
-}
-
-lookup_outcome look_up_driver_settings(const char* section, const char* key, const char* default_value,
-                                       driver_settings* settings)
+lookup_outcome locate_driver_ini(driver_settings* settings)
 {
     settings->key_present = false;
     settings->value_present = false;
@@ -86,23 +85,37 @@ lookup_outcome look_up_driver_settings(const char* section, const char* key, con
     /* directory and file name are joined as they are; a directory that is
        empty gives "\comZendro.INI", one ending in '\' gives two in a row */
     const size_t directory_length = settings->directory ? strlen(settings->directory) : 0;
-    char* path = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, directory_length + sizeof ini_name + 1));
+    char* path = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, directory_length + sizeof driver_ini_name + 1));
     if (!path)
         return lookup_no_memory;
     if (settings->key_present) {
         if (directory_length != 0)   /* an absent or empty value has no text to copy */
             memcpy(path, settings->directory, directory_length);
         path[directory_length] = '\\';
-        memcpy(path + directory_length + 1, ini_name, sizeof ini_name);
+        memcpy(path + directory_length + 1, driver_ini_name, sizeof driver_ini_name);
     } else {
         /* the bare name: the profile reader looks in the Windows directory */
-        memcpy(path, ini_name, sizeof ini_name);
+        memcpy(path, driver_ini_name, sizeof driver_ini_name);
     }
     settings->ini_path = path;
+    return lookup_ok;
+}
 
-    read_profile(section, key, default_value, settings->value, path);
-    read_profile("Konfiguration", "Slave", "1", settings->slave, path);
+void read_slave_setting(driver_settings* settings)
+{
+    read_profile(slave_setting.section, slave_setting.key, slave_setting.default_value, settings->slave,
+                 settings->ini_path);
     settings->slave_mode = slave_mode_of(settings->slave);
+}
+
+lookup_outcome look_up_driver_settings(driver_settings* settings)
+{
+    const lookup_outcome outcome = locate_driver_ini(settings);
+    if (outcome != lookup_ok)
+        return outcome;
+    read_profile(port_setting.section, port_setting.key, port_setting.default_value, settings->value,
+                 settings->ini_path);
+    read_slave_setting(settings);
     return lookup_ok;
 }
 

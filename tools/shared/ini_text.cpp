@@ -4,6 +4,7 @@
  */
 #include "ini_text.h"
 
+#include "ascii_case.h"
 #include "code_page_1252.h"
 
 namespace {
@@ -134,13 +135,9 @@ bool ini_same_name(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y)
+    for (size_t i = 0; i < a.size(); ++i)
+        if (ascii_upper(a[i]) != ascii_upper(b[i]))
             return false;
-    }
     return true;
 }
 
