@@ -8,17 +8,20 @@
  * stand-in of Zendro40.DLL next to it. Beside it runs the wait the USB
  * driver had before it slept between turns, a loop here that spins on the
  * same two calls, so that the figures show what sleeping costs in
- * lateness and saves in CPU time.
+ * lateness and saves in CPU time. A turn with nothing to wait on sleeps
+ * 10 ms.
  *
  * The target of pause t is round(t) * 100 ms, and the wait ends at the
  * first turn at which the tick counter shows more than that. Lateness is
  * measured on the performance counter from the call to its return.
  *
- * Without a line (no port open, or the cable pulled from the open port)
- * the serial exchanges come back at once and the wait yields between
- * turns: a serial pause 10 is then timed for its CPU time, this process's
- * and, apart, that of the prefix's wineserver, which the process's own
- * times do not include.
+ * A pause 10 is timed for its CPU time, this process's and, apart, that of
+ * the prefix's wineserver, which the process's own times do not include:
+ * the serial driver's with a silent box (every exchange waits out the read
+ * time-out; beside it the raw loop on the same handle), and without a line
+ * (no port open, or the cable pulled from the open port: the exchanges
+ * come back at once and the wait sleeps between turns), and the USB
+ * driver's.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -194,37 +197,42 @@ std::vector<double> median_lateness(const pause_results& results)
     return medians;
 }
 
-/* CPU time over the longer waits only: the process times move in steps of
-   several milliseconds */
-summary cpu_share(const pause_results& results)
+/* CPU time over the longer waits only, as a share of their wall time
+   together: the process times move in steps of 10-20 ms under Wine */
+double cpu_share(const pause_results& results)
 {
-    std::vector<double> share;
+    double cpu = 0, wall = 0;
     for (int d = 1; d < 3; ++d)
-        for (const pause_run& r : results.runs[d])
-            share.push_back(100.0 * r.cpu_ms / r.wall_ms);
-    return summarise(share);
+        for (const pause_run& r : results.runs[d]) {
+            cpu += r.cpu_ms;
+            wall += r.wall_ms;
+        }
+    return wall > 0 ? 100.0 * cpu / wall : 0;
 }
 
 double tick_step_ms;
+/* the sleep of a turn with nothing to wait on */
+const double sleep_ms = 10;
 
 /* The USB wait against the spinning one: CPU time with its goal, and the
-   lateness, which sleeping may raise by no more than one tick. */
+   lateness, which sleeping may raise by no more than one tick and one
+   sleep. */
 void compare_usb(const pause_results& usb, const pause_results& spinning)
 {
-    const summary now = cpu_share(usb);
-    const summary before = cpu_share(spinning);
+    const double now = cpu_share(usb);
+    const double before = cpu_share(spinning);
     result_row("pause, USB: CPU time of the wait, sleeping between turns (spinning as before)",
-               format("%.1f %% (%.0f %%) of one core", now.median, before.median), "<= 5 %", met(now.median <= 5.0));
+               format("%.1f %% (%.0f %%) of one core", now, before), "<= 1 %", met(now <= 1.0));
     const std::vector<double> late = median_lateness(usb);
     const std::vector<double> late_before = median_lateness(spinning);
     bool within = true;
     std::string value;
     for (int d = 0; d < 3; ++d) {
-        within = within && late[d] <= late_before[d] + tick_step_ms;
+        within = within && late[d] <= late_before[d] + tick_step_ms + sleep_ms;
         value += format("%s%g: %.1f (%.1f)", d ? ", " : "", durations[d].tenths, late[d], late_before[d]);
     }
     result_row("pause, USB: past its target, median ms, sleeping (spinning as before)", value + " ms",
-               format("<= spinning + one tick (%.0f ms)", tick_step_ms), met(within));
+               format("<= spinning + one tick (%.0f ms) + one sleep (%.0f ms)", tick_step_ms, sleep_ms), met(within));
 }
 
 void report(const char* driver_name, const pause_results& results, bool serial)
@@ -261,9 +269,9 @@ void report(const char* driver_name, const pause_results& results, bool serial)
     std::vector<double> cpu_10;
     for (const pause_run& r : results.runs[2])
         cpu_10.push_back(r.cpu_ms);
-    const summary s = cpu_share(results);
+    const double share = cpu_share(results);
     result_row(format("pause, %s: CPU time of the wait (this process)", driver_name),
-               format("%.0f %% of the wall time (%.0f ms in a pause 10)", s.median, summarise(cpu_10).median), "-",
+               format("%.1f %% of the wall time (%.0f ms in a pause 10)", share, summarise(cpu_10).median), "-",
                "-");
 }
 
