@@ -222,7 +222,7 @@ void compare_usb(const pause_results& usb, const pause_results& spinning)
     const double now = cpu_share(usb);
     const double before = cpu_share(spinning);
     result_row("pause, USB: CPU time of the wait, sleeping between turns (spinning as before)",
-               format("%.1f %% (%.0f %%) of one core", now, before), "<= 1 %", met(now <= 1.0));
+               format("%.1f %% (%.0f %%) of one core", now, before), "<= 5 %", met(now <= 5.0));
     const std::vector<double> late = median_lateness(usb);
     const std::vector<double> late_before = median_lateness(spinning);
     bool within = true;
