@@ -4,17 +4,20 @@
  * exchange a turn, which waits on the line and so leaves the processor
  * free by itself; an exchange that found no line to wait on (no port open,
  * or a port whose calls fail at once) and the USB driver, which has
- * nothing to do in a turn, give the processor up for a moment between
- * turns instead of spinning.
+ * nothing to do in a turn, sleep between turns instead of spinning.
  */
 #ifndef TIMED_WAIT_H
 #define TIMED_WAIT_H
 
 #include <stdint.h>
 
+/* how long a turn that did no waiting of its own sleeps: about 100 wakes
+   a second, 64 on Windows' default timer */
+const unsigned pause_sleep_ms = 10;
+
 enum between_turns {
     next_turn_at_once,   /* the turn did its own waiting */
-    sleep_between_turns, /* Sleep(1) before the next turn */
+    sleep_between_turns, /* Sleep(pause_sleep_ms) before the next turn */
 };
 
 /* Wait until more than bound_ms have passed on the tick counter, or until

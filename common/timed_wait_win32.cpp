@@ -22,11 +22,16 @@ void timed_wait(uint32_t bound_ms, between_turns (*each_turn)(void))
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed > bound_ms)
             return;
-        /* The tick counter moves in steps of 10-16 ms, so a turn a
-           millisecond or so later still ends within the same step; a
-           classroom of laptops spinning through a pause 100 runs hot and
-           drains its batteries for nothing. */
+        /* A classroom of laptops spinning through a pause 100 runs hot and
+           drains its batteries for nothing, and even a wake every
+           millisecond costs a few per cent of a core. The tick counter
+           moves in steps of 10-16 ms anyway, so a wait that looks every
+           10 ms ends at most one sleep after the counter passed its
+           bound, and Escape is seen within one sleep. On Windows' default
+           timer the sleep lasts one timer step (15.6 ms); the wait does
+           not ask for a finer timer (timeBeginPeriod), which would raise
+           the timer rate of the whole machine. */
         if (pace == sleep_between_turns)
-            Sleep(1);
+            Sleep(pause_sleep_ms);
     }
 }

@@ -44,7 +44,7 @@ void query_input(int32_t n, void* context)
 
 /* An exchange on a line waited there for its reply or its time-out; one
    without a line (no port, or one whose calls fail: the adapter pulled)
-   comes straight back, and the wait yields instead of spinning a core
+   comes straight back, and the wait sleeps instead of spinning a core
    through a lesson without a box. */
 between_turns refresh_outputs(void)
 {
@@ -152,7 +152,7 @@ extern "C" HOST_CALL int32_t poti(int32_t channel)
  *   out: nothing
  * Keeps exchanging with the box while it waits, so the outputs stay
  * refreshed; Escape ends the wait. Without a line to exchange on it sleeps
- * a millisecond between turns.
+ * 10 ms between turns.
  */
 extern "C" HOST_STACK_CALL void pause(uint32_t tenths_lo, uint32_t tenths_hi)
 {

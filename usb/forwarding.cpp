@@ -140,8 +140,8 @@ extern "C" HOST_CALL int32_t poti(int32_t channel)
  * pause (@10)
  *   in:  on the stack an 8-byte double, tenths of a second; removed here
  *   out: nothing
- * Watches the tick counter and the Escape key, sleeping a millisecond
- * between looks; the interface is left alone meanwhile, so its outputs keep
+ * Watches the tick counter and the Escape key, sleeping 10 ms between
+ * looks; the interface is left alone meanwhile, so its outputs keep
  * their state.
  */
 extern "C" HOST_STACK_CALL void pause(uint32_t tenths_lo, uint32_t tenths_hi)

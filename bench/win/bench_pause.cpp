@@ -8,17 +8,20 @@
  * stand-in of Zendro40.DLL next to it. Beside it runs the wait the USB
  * driver had before it slept between turns, a loop here that spins on the
  * same two calls, so that the figures show what sleeping costs in
- * lateness and saves in CPU time.
+ * lateness and saves in CPU time. A turn with nothing to wait on sleeps
+ * 10 ms.
  *
  * The target of pause t is round(t) * 100 ms, and the wait ends at the
  * first turn at which the tick counter shows more than that. Lateness is
  * measured on the performance counter from the call to its return.
  *
- * Without a line (no port open, or the cable pulled from the open port)
- * the serial exchanges come back at once and the wait yields between
- * turns: a serial pause 10 is then timed for its CPU time, this process's
- * and, apart, that of the prefix's wineserver, which the process's own
- * times do not include.
+ * A pause 10 is timed for its CPU time, this process's and, apart, that of
+ * the prefix's wineserver, which the process's own times do not include:
+ * the serial driver's with a silent box (every exchange waits out the read
+ * time-out; beside it the raw loop on the same handle), and without a line
+ * (no port open, or the cable pulled from the open port: the exchanges
+ * come back at once and the wait sleeps between turns), and the USB
+ * driver's.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -194,37 +197,42 @@ std::vector<double> median_lateness(const pause_results& results)
     return medians;
 }
 
-/* CPU time over the longer waits only: the process times move in steps of
-   several milliseconds */
-summary cpu_share(const pause_results& results)
+/* CPU time over the longer waits only, as a share of their wall time
+   together: the process times move in steps of 10-20 ms under Wine */
+double cpu_share(const pause_results& results)
 {
-    std::vector<double> share;
+    double cpu = 0, wall = 0;
     for (int d = 1; d < 3; ++d)
-        for (const pause_run& r : results.runs[d])
-            share.push_back(100.0 * r.cpu_ms / r.wall_ms);
-    return summarise(share);
+        for (const pause_run& r : results.runs[d]) {
+            cpu += r.cpu_ms;
+            wall += r.wall_ms;
+        }
+    return wall > 0 ? 100.0 * cpu / wall : 0;
 }
 
 double tick_step_ms;
+/* the sleep of a turn with nothing to wait on */
+const double sleep_ms = 10;
 
 /* The USB wait against the spinning one: CPU time with its goal, and the
-   lateness, which sleeping may raise by no more than one tick. */
+   lateness, which sleeping may raise by no more than one tick and one
+   sleep. */
 void compare_usb(const pause_results& usb, const pause_results& spinning)
 {
-    const summary now = cpu_share(usb);
-    const summary before = cpu_share(spinning);
+    const double now = cpu_share(usb);
+    const double before = cpu_share(spinning);
     result_row("pause, USB: CPU time of the wait, sleeping between turns (spinning as before)",
-               format("%.1f %% (%.0f %%) of one core", now.median, before.median), "<= 5 %", met(now.median <= 5.0));
+               format("%.1f %% (%.0f %%) of one core", now, before), "<= 5 %", met(now <= 5.0));
     const std::vector<double> late = median_lateness(usb);
     const std::vector<double> late_before = median_lateness(spinning);
     bool within = true;
     std::string value;
     for (int d = 0; d < 3; ++d) {
-        within = within && late[d] <= late_before[d] + tick_step_ms;
+        within = within && late[d] <= late_before[d] + tick_step_ms + sleep_ms;
         value += format("%s%g: %.1f (%.1f)", d ? ", " : "", durations[d].tenths, late[d], late_before[d]);
     }
     result_row("pause, USB: past its target, median ms, sleeping (spinning as before)", value + " ms",
-               format("<= spinning + one tick (%.0f ms)", tick_step_ms), met(within));
+               format("<= spinning + one tick (%.0f ms) + one sleep (%.0f ms)", tick_step_ms, sleep_ms), met(within));
 }
 
 void report(const char* driver_name, const pause_results& results, bool serial)
@@ -261,9 +269,9 @@ void report(const char* driver_name, const pause_results& results, bool serial)
     std::vector<double> cpu_10;
     for (const pause_run& r : results.runs[2])
         cpu_10.push_back(r.cpu_ms);
-    const summary s = cpu_share(results);
+    const double share = cpu_share(results);
     result_row(format("pause, %s: CPU time of the wait (this process)", driver_name),
-               format("%.0f %% of the wall time (%.0f ms in a pause 10)", s.median, summarise(cpu_10).median), "-",
+               format("%.1f %% of the wall time (%.0f ms in a pause 10)", share, summarise(cpu_10).median), "-",
                "-");
 }
 
@@ -286,34 +294,107 @@ void tick_steps()
            s.max);
 }
 
-/* A serial pause 10 with no line to wait on: the CPU time of this
-   process and of the wineserver, as shares of the wall time, and how late
-   it ended. */
-void lineless_pause(const char* how, pause_fn fn)
-{
-    std::vector<double> share, server_share, late;
+/* The CPU time of a pause 10, eight waits: this process's and, apart, the
+   wineserver's, as shares of the wall time, and how late it ended. The
+   process times move in steps of 10-20 ms under Wine, as coarse as 1 % of
+   one wait, so the share is that of the eight waits together. */
+struct pause_10_cost {
+    double share = 0;
+    double server_share = -1;   /* -1: not known */
+    summary late;
     bool hung = false;
-    for (int r = 0; r < 5; ++r) {
+};
+
+const int cost_waits = 8;
+
+pause_10_cost cost_of_pause_10(pause_fn fn)
+{
+    std::vector<double> late;
+    pause_10_cost cost;
+    double cpu = 0, wall = 0, server = 0;
+    bool server_known = true;
+    for (int r = 0; r < cost_waits; ++r) {
         const double server_before = wineserver_cpu_ms();
-        const pause_run run = timed_pause(fn, 10, 1000, false, hung);
+        const pause_run run = timed_pause(fn, 10, 1000, false, cost.hung);
         const double server_after = wineserver_cpu_ms();
-        share.push_back(100.0 * run.cpu_ms / run.wall_ms);
-        if (server_before >= 0 && server_after >= 0)
-            server_share.push_back(100.0 * (server_after - server_before) / run.wall_ms);
+        cpu += run.cpu_ms;
+        wall += run.wall_ms;
+        server += server_after - server_before;
+        server_known = server_known && server_before >= 0 && server_after >= 0;
         late.push_back(run.late_ms);
     }
-    const summary s = summarise(share);
-    const summary l = summarise(late);
-    std::string server = "wineserver not found";
-    if (!server_share.empty())
-        server = format("wineserver %.1f %% more", summarise(server_share).median);
-    printf("  serial pause 10, %s: CPU %.1f %% (min %.1f, max %.1f) of the wall time, %s; late by median %.1f ms"
-           " (max %.1f)%s\n",
-           how, s.median, s.min, s.max, server.c_str(), l.median, l.max, hung ? "; ended by Escape" : "");
-    result_row(format("pause 10, serial, %s: CPU time of the wait (this process; %s), past its target", how,
-                      server_share.empty() ? "wineserver not measured" : "wineserver beside it"),
-               format("%.1f %% of one core (%s), %.1f ms late", s.median, server.c_str(), l.median), "<= 5 %",
-               met(s.median <= 5.0 && !hung));
+    cost.share = 100.0 * cpu / wall;
+    if (server_known)
+        cost.server_share = 100.0 * server / wall;
+    cost.late = summarise(late);
+    return cost;
+}
+
+std::string server_text(const pause_10_cost& cost)
+{
+    if (cost.server_share < 0)
+        return "wineserver not found";
+    return format("wineserver %.1f %% more", cost.server_share);
+}
+
+/* A pause 10 with no line to wait on (goal: at most 1 % of one core). */
+void lineless_pause(const char* driver_name, const char* how, pause_fn fn)
+{
+    const pause_10_cost cost = cost_of_pause_10(fn);
+    const std::string server = server_text(cost);
+    printf("  %s pause 10, %s: CPU %.2f %% of the wall time of %d waits, %s; late by median %.1f ms (max %.1f)%s\n",
+           driver_name, how, cost.share, cost_waits, server.c_str(), cost.late.median, cost.late.max,
+           cost.hung ? "; ended by Escape" : "");
+    result_row(format("pause 10, %s, %s: CPU time of the wait (this process; %s), past its target", driver_name, how,
+                      cost.server_share < 0 ? "wineserver not measured" : "wineserver beside it"),
+               format("%.1f %% of one core (%s), %.1f ms late", cost.share, server.c_str(), cost.late.median),
+               "<= 1 %", met(cost.share <= 1.0 && !cost.hung));
+}
+
+/* The exchanges of the driver's pause without the driver: the raw loop on
+   its handle for a second; adds its CPU and wall time and its exchanges. */
+void raw_second(HANDLE port, double& cpu_ms, double& wall_ms, long& exchanges)
+{
+    uint8_t reply[8];
+    const double cpu_before = process_cpu_ms();
+    const double start = clock_ms();
+    double now = start;
+    while (now - start <= 1000) {
+        raw_exchange(port, frame_cases[0], reply, true);
+        ++exchanges;
+        now = clock_ms();
+    }
+    cpu_ms += process_cpu_ms() - cpu_before;
+    wall_ms += now - start;
+}
+
+/* A pause 10 on a line whose box does not answer: every turn is an
+   exchange that waits out the read time-out. Beside it the raw loop on the
+   same handle for as long, so that the figure shows how much of it is the
+   driver's and how much Wine's waiting out of the time-outs. */
+void silent_box_pause(serial_driver& serial)
+{
+    if (!sim_fault("silent 0")) {
+        result_row("pause 10, serial, silent box", "missing: simulator refused the fault", "-", "-");
+        return;
+    }
+    const pause_10_cost cost = cost_of_pause_10(serial.pause);
+    double raw_cpu = 0, raw_wall = 0;
+    long raw_exchanges = 0;
+    for (int r = 0; r < cost_waits; ++r)
+        raw_second(serial.port, raw_cpu, raw_wall, raw_exchanges);
+    sim_fault("none");
+    const double raw_share = 100.0 * raw_cpu / raw_wall;
+    const std::string server = server_text(cost);
+    printf("  serial pause 10, silent box: CPU %.2f %% of the wall time of %d waits, %s; late by median %.1f ms;"
+           " raw loop on the same handle %.2f %%, %.1f exchanges a second%s\n",
+           cost.share, cost_waits, server.c_str(), cost.late.median, raw_share,
+           static_cast<double>(raw_exchanges) * 1000.0 / raw_wall, cost.hung ? "; ended by Escape" : "");
+    result_row("pause 10, serial, silent box: CPU time of the wait (this process; wineserver beside it; the raw "
+               "loop on the same handle for as long)",
+               format("%.1f %% of one core (%s; raw loop %.1f %%), %.1f ms late", cost.share, server.c_str(),
+                      raw_share, cost.late.median),
+               "-", "-");
 }
 
 }
@@ -361,22 +442,27 @@ int main()
         result_row("pause, USB", "missing: usbZendro40.dll or Zendro40.DLL not loadable", "-", "-");
     result_row("GetTickCount step, seen by a process that only spins", format("%.0f ms", tick_step_ms), "-", "-");
 
-    /* no line: first nothing opened at all, then the cable pulled from the
-       port the driver holds */
+    /* a pause 10 timed for its CPU time: on a line whose box is silent,
+       with no line (nothing opened at all, then the cable pulled from the
+       port the driver holds), and the USB driver's */
     wineserver_folder = find_wineserver();
+    if (serial.port != INVALID_HANDLE_VALUE)
+        silent_box_pause(serial);
     serial.unload();
     HMODULE unprepared = LoadLibraryA("comZendro.dll");
     pause_fn unprepared_pause = unprepared ? export_of<pause_fn>(unprepared, "pause") : nullptr;
     if (unprepared_pause)
-        lineless_pause("no port open", unprepared_pause);
+        lineless_pause("serial", "no port open", unprepared_pause);
     if (unprepared)
         FreeLibrary(unprepared);
     if (serial.prepare(false) && sim_hangup()) {
-        lineless_pause("cable pulled (lost link)", serial.pause);
+        lineless_pause("serial", "cable pulled (lost link)", serial.pause);
         sim_line_up();
     } else {
         result_row("pause 10, serial, cable pulled (lost link)", "missing: not prepared", "-", "-");
     }
+    if (usb_pause)
+        lineless_pause("USB", "no vendor call", usb_pause);
     if (usb)
         FreeLibrary(usb);
     serial.unload();

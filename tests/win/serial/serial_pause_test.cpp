@@ -367,12 +367,22 @@ TEST_F(pause_test, escape_pressed_before_the_call_ends_it_at_once)
 
 namespace {
 
-// The turns of a wait and the yields between them, seen at the driver's
-// imports of GetAsyncKeyState (one query a turn) and Sleep.
-unsigned long key_queries, sleeps;
-DWORD last_sleep_ms;
+// The turns of a wait and the sleeps between them, seen at the driver's
+// imports of GetAsyncKeyState (one query a turn) and Sleep: a turn whose
+// exchange found no line sleeps 10 ms before the next, so that the wait
+// wakes about 100 times a second. Counted at the import, since a double of
+// the clock cannot tell a sleep from a turn.
+const DWORD sleep_ms = 10;
+// for a busy machine, not for the driver
+const DWORD slack_ms = 1000;
+
+unsigned long key_queries, sleeps, sleeps_not_10_ms;
+unsigned long escape_at_sleep;   // press Escape during this sleep (0: never)
+bool sleep_moves_clock;          // the driver's tick counter moves only by its sleeps
+DWORD sleep_clock;
 SHORT (WINAPI* real_key_state)(int);
 void (WINAPI* real_sleep)(DWORD);
+DWORD (WINAPI* real_tick_count)();
 
 SHORT WINAPI count_key_state(int key)
 {
@@ -383,39 +393,71 @@ SHORT WINAPI count_key_state(int key)
 void WINAPI count_sleep(DWORD ms)
 {
     ++sleeps;
-    last_sleep_ms = ms;
-    real_sleep(ms);
+    if (ms != sleep_ms)
+        ++sleeps_not_10_ms;
+    if (sleep_moves_clock)
+        sleep_clock += ms;
+    else
+        real_sleep(ms);
+    if (sleeps == escape_at_sleep)
+        press_escape();
+}
+
+DWORD WINAPI tick_count()
+{
+    return sleep_moves_clock ? sleep_clock : real_tick_count();
 }
 
 class pause_yield_test : public pause_test {
 protected:
     void after_load() override
     {
-        key_queries = sleeps = 0;
+        count_from_here();
+        sleep_moves_clock = false;
         real_key_state = reinterpret_cast<decltype(real_key_state)>(
             patch_import(drv.module, "USER32.dll", "GetAsyncKeyState", reinterpret_cast<void*>(count_key_state)));
         real_sleep = reinterpret_cast<decltype(real_sleep)>(
             patch_import(drv.module, "KERNEL32.dll", "Sleep", reinterpret_cast<void*>(count_sleep)));
-        ASSERT_TRUE(real_key_state && real_sleep);
+        real_tick_count = reinterpret_cast<decltype(real_tick_count)>(
+            patch_import(drv.module, "KERNEL32.dll", "GetTickCount", reinterpret_cast<void*>(tick_count)));
+        ASSERT_TRUE(real_key_state && real_sleep && real_tick_count);
     }
 
     void count_from_here()
     {
-        key_queries = sleeps = 0;
-        last_sleep_ms = 0;
+        key_queries = sleeps = sleeps_not_10_ms = 0;
+        escape_at_sleep = 0;
+    }
+
+    // milliseconds on the real counter that a wait of days took when Escape
+    // is held down from press_ms after the call on
+    DWORD ended_by_escape_after(DWORD press_ms)
+    {
+        escape_watchdog press(press_ms);
+        const DWORD took = timed_pause(1e300);
+        EXPECT_TRUE(press.fired()) << "the wait ended before Escape";
+        return took;
     }
 };
 
-// No line to wait on: nothing open yet, a probe that went unanswered, the
-// cable pulled from the open port. Every turn comes straight back from its
-// exchange, so each but the last is followed by a short yield; the wait
-// still ends at the first turn past its bound (on the real counter, with
-// slack for a busy machine), and Escape still ends it.
-TEST_F(pause_yield_test, without_a_line_each_turn_yields_and_the_wait_keeps_its_time)
+enum class no_line { never_prepared, probe_unanswered, cable_pulled };
+const no_line no_lines[] = {no_line::never_prepared, no_line::probe_unanswered, no_line::cable_pulled};
+
+const char* name_of(no_line how)
 {
-    enum class no_line { never_prepared, probe_unanswered, cable_pulled };
-    for (const no_line how : {no_line::never_prepared, no_line::probe_unanswered, no_line::cable_pulled}) {
-        SCOPED_TRACE(static_cast<int>(how));
+    switch (how) {
+    case no_line::never_prepared: return "nothing opened";
+    case no_line::probe_unanswered: return "probe unanswered";
+    case no_line::cable_pulled: return "cable pulled";
+    }
+    return "?";
+}
+
+class pause_without_a_line_test : public pause_yield_test {
+protected:
+    // a freshly loaded driver with no line to wait on
+    void lose_the_line(no_line how)
+    {
         reload();
         boxes.messages.clear();
         sim_reset();
@@ -427,27 +469,89 @@ TEST_F(pause_yield_test, without_a_line_each_turn_yields_and_the_wait_keeps_its_
             ASSERT_TRUE(sim_hangup());
         }
         count_from_here();
+    }
+
+    void TearDown() override
+    {
+        sleep_moves_clock = false;
+        pause_yield_test::TearDown();
+    }
+};
+
+// No line to wait on: nothing open yet, a probe that went unanswered, the
+// cable pulled from the open port. Every turn comes straight back from its
+// exchange, so each but the last is followed by a sleep of 10 ms, and the
+// wait wakes no more often than that; it still ends at the first turn past
+// its bound (on the real counter, with slack for a busy machine), and
+// Escape still ends it, pressed before the call or during the wait.
+TEST_F(pause_without_a_line_test, each_turn_sleeps_10_ms_and_the_wait_keeps_its_time)
+{
+    for (const no_line how : no_lines) {
+        SCOPED_TRACE(name_of(how));
+        lose_the_line(how);
         const DWORD took = timed_pause(3);
         EXPECT_GE(took, 290u) << "the bound is 300 ms on the counter";
-        EXPECT_LT(took, 2000u);
+        EXPECT_LE(took, 300 + sleep_ms + slack_ms);
         EXPECT_GE(key_queries, 2u);
-        EXPECT_EQ(sleeps, key_queries - 1) << "a yield after every turn but the last";
-        EXPECT_EQ(last_sleep_ms, 1u);
+        EXPECT_EQ(sleeps, key_queries - 1) << "a sleep after every turn but the last";
+        EXPECT_EQ(sleeps_not_10_ms, 0u);
+        EXPECT_LE(sleeps * sleep_ms, took + 2 * sleep_ms) << "more wakes than one per 10 ms";
 
         count_from_here();
         press_escape();
-        const DWORD ended = timed_pause(1e300);
-        EXPECT_LT(ended, 2000u);
+        EXPECT_LT(timed_pause(1e300), slack_ms);
         EXPECT_EQ(key_queries, 1u) << "the Escape pressed before the call ends the first turn";
+        EXPECT_EQ(sleeps, 0u);
+        release_escape();
+
+        count_from_here();
+        EXPECT_LE(ended_by_escape_after(150), 150 + sleep_ms + slack_ms);
         release_escape();
         if (how == no_line::cable_pulled)
             ASSERT_TRUE(sim_line_up());
     }
 }
 
-// With a box on the line every turn waits on its exchange: no yield, the
+// Exactly, at the imports: an Escape pressed during a sleep is seen at the
+// wake that follows it, and with a tick counter that moves only by the
+// driver's own sleeps the wait ends at the first wake past its bound, so
+// within one sleep after the counter passed it.
+TEST_F(pause_without_a_line_test, escape_and_the_bound_are_seen_at_the_next_wake)
+{
+    for (const no_line how : no_lines) {
+        SCOPED_TRACE(name_of(how));
+        lose_the_line(how);
+        escape_at_sleep = 5;
+        timed_pause(1e300);
+        EXPECT_EQ(sleeps, 5u);
+        EXPECT_EQ(key_queries, 6u);
+        release_escape();
+
+        // bound in ms, the sleeps until the counter shows more than it
+        const struct {
+            double tenths;
+            unsigned long sleeps;
+        } bounds[] = {{0, 1}, {1, 11}, {3, 31}};
+        sleep_moves_clock = true;
+        for (const auto& b : bounds) {
+            SCOPED_TRACE(b.tenths);
+            count_from_here();
+            sleep_clock = 0xFFFFFFF0;   // across the wrap of the counter
+            timed_pause(b.tenths);
+            EXPECT_EQ(sleeps, b.sleeps);
+            EXPECT_EQ(key_queries, b.sleeps + 1);
+            EXPECT_EQ(sleeps_not_10_ms, 0u);
+        }
+        sleep_moves_clock = false;
+        if (how == no_line::cable_pulled)
+            ASSERT_TRUE(sim_line_up());
+    }
+}
+
+// With a box on the line every turn waits on its exchange: no sleep, the
 // pace is the pace of the exchanges. A box that does not answer keeps the
-// pace of the read time-out, still without a yield.
+// pace of the read time-out, still without a sleep. The wait keeps its
+// bound, and Escape during it ends it within a turn.
 TEST_F(pause_yield_test, on_a_line_the_turns_follow_each_other_at_once)
 {
     for (const bool silent : {false, true}) {
@@ -456,9 +560,18 @@ TEST_F(pause_yield_test, on_a_line_the_turns_follow_each_other_at_once)
         if (silent)
             sim_fault("silent 0");
         count_from_here();
-        timed_pause(2);
+        sim_clear();
+        const DWORD took = timed_pause(3);
+        EXPECT_GE(took, 290u) << "the bound is 300 ms on the counter";
+        EXPECT_LE(took, 300 + slack_ms);
         EXPECT_GE(key_queries, 2u);
+        EXPECT_EQ(sim_count(), static_cast<long>(key_queries)) << "one exchange a turn";
         EXPECT_EQ(sleeps, 0u);
+
+        count_from_here();
+        EXPECT_LE(ended_by_escape_after(150), 150 + slack_ms);
+        EXPECT_EQ(sleeps, 0u);
+        release_escape();
         sim_fault("none");
     }
 }
