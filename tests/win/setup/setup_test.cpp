@@ -188,7 +188,7 @@ void expect_installed()
     EXPECT_TRUE(entry_value("UninstallString", &text));
     EXPECT_EQ(text, "\"" + folder + "\\" + uninstaller + "\"");
     EXPECT_TRUE(entry_value("QuietUninstallString", &text));
-    EXPECT_EQ(text, "\"" + folder + "\\" + uninstaller + "\" /S");
+    EXPECT_EQ(text, "\"" + folder + "\\" + uninstaller + "\" /S _?=" + folder);
     EXPECT_TRUE(entry_value("EstimatedSize", nullptr, &size));
     EXPECT_GT(size, 500u) << "KiB";
     if (in_64_bit_windows()) {
@@ -442,7 +442,9 @@ TEST_F(setup_test, the_first_part_hands_the_users_folder_to_the_elevated_part)
     const std::string log = log_text();
     EXPECT_NE(log.find("Mit Administratorrechten weiter: /S /ERHOEHT /PORT=COM5 /D=" + folder + "\r\n"),
               std::string::npos) << log;
-    EXPECT_NE(log.find("/S /ERHOEHT /PORT=COM5\r\nTreiberordner: " + folder), std::string::npos)
+    EXPECT_NE(log.find("/S /ERHOEHT /PORT=COM5 /D=" + folder + "\r\nSchalter: /S, /ERHOEHT, /PORT=COM5, /D=" + folder +
+                       "\r\nTreiberordner: " + folder),
+              std::string::npos)
         << "the elevated part works in the folder it was given: " << log;
     EXPECT_EQ(occurrences(log, "LOGOTreiber des angemeldeten Benutzers"), 1u)
         << "only the first part reads the user's registry: " << log;
