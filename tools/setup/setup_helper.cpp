@@ -26,6 +26,8 @@
  */
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <io.h>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,8 @@ int main(int argc, char** argv)
     /* run elevated from a temporary folder: any later load by bare name
        comes from the system folder only */
     restrict_dll_search();
+    /* the lines already end in CR LF: text mode would make it CR CR LF */
+    _setmode(_fileno(stdout), _O_BINARY);
     const char* command = argc > 1 ? argv[1] : "";
     int rc = exit_usage;
     if (strcmp(command, "schalter") == 0)
