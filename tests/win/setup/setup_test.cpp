@@ -2,8 +2,10 @@
  * The setup program as a school's IT runs it: silently, into a real Wine
  * prefix (a copy of its own for each case, with the box simulator on
  * COM5), then checked on disk and in the registry, as an upgrade over an
- * older build, against a driver file that another program holds, and
- * uninstalled with the waiting command of the read-me. The older build is
+ * older build, against a driver file that another program holds, with
+ * its switches in every form a deployment tool writes them, and
+ * uninstalled with the waiting command of the read-me and the entry's
+ * QuietUninstallString. The older build is
  * the same script made with version 0.9.0 and a read-me of its own, so a
  * replaced file can be told from a kept one.
  */
