@@ -40,12 +40,15 @@ ManifestDPIAware true
 !include FileFunc.nsh
 !include Sections.nsh
 !include TextFunc.nsh
+!include x64.nsh
 
 !define product "Karvi-Treiber"
-!define uninstall_key "Software\Microsoft\Windows\CurrentVersion\Uninstall\Karvi-Treiber"
+!define uninstall_subkey "Microsoft\Windows\CurrentVersion\Uninstall\Karvi-Treiber"
+!define uninstall_key "Software\${uninstall_subkey}"
 !define uninstaller "karvi_treiber_entfernen.exe"
 !define driver_key "Software\KARVI\Allgemein"
 !define helper "$PLUGINSDIR\karvi_setup_hilfe.exe"
+!define switches_file "$PLUGINSDIR\schalter.ini"   ; the helper's reading of the command line
 ; what lies in the driver folder after an installation, by component
 !define driver_files "comZendro.dll usbZendro40.dll LIESMICH.txt README.txt LICENSE.txt"
 !define check_files "interface_pruefung.exe"
@@ -78,6 +81,9 @@ Var practice_dir    ; /UEBUNGSBOX=, or the folder chosen in the wizard
 Var target_text     ; the target page's words on where its folder came from
 Var result          ; exit code of the file work
 Var failure_text
+Var folder_unusable ; 1 when /D= was given but names no folder to install into
+Var ini_unusable    ; " /PORT", " /SLAVE": given without a value that can be used
+Var box_unusable    ; " /UEBUNGSBOX": likewise
 
 ; ---------------------------------------------------------------- pages
 !define MUI_ABORTWARNING
@@ -167,8 +173,10 @@ FunctionEnd
     CreateDirectory "$log_file"
     StrCpy $log_file "$log_file\setup.log"
     ${GetTime} "" "L" $0 $1 $2 $3 $4 $5 $6
+    ; the line as started: NSIS takes a /D= out of $CMDLINE
+    System::Call 'kernel32::GetCommandLineW() w .r7'
     ${log} ""
-    ${log} "== $2-$1-$0 $4:$5:$6 ${what} ${product} ${VERSION}: $CMDLINE"
+    ${log} "== $2-$1-$0 $4:$5:$6 ${what} ${product} ${VERSION}: $7"
 !macroend
 
 ; Runs the helper, its output into the log; the exit code in $0.
@@ -182,6 +190,50 @@ FunctionEnd
     ${EndIf}
 !macroend
 !define helper_run "!insertmacro helper"
+
+; The uninstall entry's key as Windows keeps it: in a 64-bit Windows the
+; HKLM\Software of a 32-bit program is HKLM\Software\WOW6432Node.
+!macro entry_key_as_written var
+    StrCpy ${var} "HKLM\${uninstall_key}"
+    ${If} ${IsWow64}
+        StrCpy ${var} "HKLM\Software\WOW6432Node\${uninstall_subkey}"
+    ${EndIf}
+!macroend
+
+; ---------------------------------------------------------------- a file in use
+; One question for the installer and the uninstaller alike: while Karvi
+; holds a driver or one of our programs runs, nothing is changed, and the
+; teacher is asked to close Karvi. Without a window the answer is
+; "Abbrechen".
+!macro in_use_functions prefix nothing_done
+; "Bitte Karvi schließen": $0 is 1 for "Wiederholen", 0 for "Abbrechen"
+Function ${prefix}ask_to_close_karvi
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Bitte Karvi schließen.$\r$\n$\r$\nEin Treiber in $INSTDIR ist \
+      in Gebrauch. Es wurde nichts ${nothing_done}." /SD IDCANCEL IDRETRY retry
+    StrCpy $0 0
+    Return
+  retry:
+    StrCpy $0 1
+FunctionEnd
+
+; asks until nothing in $INSTDIR is in use: $0 is 0 then, or
+; ${exit_in_use} when the teacher gave up
+Function ${prefix}until_karvi_closed
+  again:
+    ${helper_run} `belegt "$INSTDIR\comZendro.dll" "$INSTDIR\usbZendro40.dll" "$INSTDIR\interface_pruefung.exe" \
+      "$INSTDIR\host_console.exe"`
+    ${If} $0 == 0
+        Return
+    ${EndIf}
+    Call ${prefix}ask_to_close_karvi
+    ${If} $0 == 1
+        Goto again
+    ${EndIf}
+    StrCpy $0 ${exit_in_use}
+FunctionEnd
+!macroend
+!insertmacro in_use_functions "" "geändert"
+!insertmacro in_use_functions "un." "entfernt"
 
 ; ---------------------------------------------------------------- components
 ; The files are put in place all together by the hidden section below;
@@ -201,39 +253,62 @@ Section /o "Übungsbox (Zendro40.DLL zum Üben ohne Box)" section_practice
 SectionEnd
 
 ; ---------------------------------------------------------------- start
+; a switch's value ("1" for one without a value), or "" when not given
+!macro switch var name
+    ReadINIStr ${var} "${switches_file}" schalter ${name}
+!macroend
+; 1 when the switch was given but its value cannot be used
+!macro unusable var name
+    ReadINIStr ${var} "${switches_file}" ungueltig ${name}
+!macroend
+
 Function .onInit
     !insertmacro open_log "Installation"
     InitPluginsDir
     File "/oname=${helper}" "${FILES}\karvi_setup_hilfe.exe"
-    ${GetParameters} $R0
-    StrCpy $elevated 0
-    ClearErrors
-    ${GetOptions} $R0 "/ERHOEHT" $0
-    ${IfNot} ${Errors}
-        StrCpy $elevated 1
+    Call read_switches
+    !insertmacro switch $0 S
+    ${If} $0 == 1
+    ${AndIfNot} ${Silent}
+        SetSilent silent   ; a quoted "/S", or one after an unquoted /D=, NSIS does not see
     ${EndIf}
-    ${GetOptions} $R0 "/PORT=" $port
-    ${GetOptions} $R0 "/SLAVE=" $slave
-    ClearErrors
-    ${GetOptions} $R0 "/UEBUNGSBOX=" $practice_dir
-    ${IfNot} ${Errors}
+    !insertmacro switch $elevated ERHOEHT
+    !insertmacro switch $port PORT
+    !insertmacro switch $slave SLAVE
+    !insertmacro switch $practice_dir UEBUNGSBOX
+    ${If} $practice_dir != ""
         SectionSetFlags ${section_practice} ${SF_SELECTED}
     ${EndIf}
-    ClearErrors
-    ${GetOptions} $R0 "/OHNE_PRUEFUNG" $0
-    ${IfNot} ${Errors}
+    !insertmacro switch $0 OHNE_PRUEFUNG
+    ${If} $0 == 1
         SectionSetFlags ${section_check} 0
     ${EndIf}
-    ClearErrors
-    ${GetOptions} $R0 "/OHNE_KONSOLE" $0
-    ${IfNot} ${Errors}
+    !insertmacro switch $0 OHNE_KONSOLE
+    ${If} $0 == 1
         SectionSetFlags ${section_console} 0
+    ${EndIf}
+    ; an unquoted /D= NSIS has put into $INSTDIR already, any other form not
+    !insertmacro switch $INSTDIR D
+    !insertmacro unusable $folder_unusable D
+    !insertmacro unusable $0 PORT
+    !insertmacro unusable $1 SLAVE
+    StrCpy $ini_unusable ""
+    ${If} $0 == 1
+        StrCpy $ini_unusable " /PORT"
+    ${EndIf}
+    ${If} $1 == 1
+        StrCpy $ini_unusable "$ini_unusable /SLAVE"
+    ${EndIf}
+    !insertmacro unusable $0 UEBUNGSBOX
+    StrCpy $box_unusable ""
+    ${If} $0 == 1
+        StrCpy $box_unusable " /UEBUNGSBOX"
     ${EndIf}
 
     ; The signed-in user's driver folder: read here, in the part that runs
     ; as that user; the elevated part has it from /D=.
     StrCpy $from_registry ""
-    ${If} $elevated == 0
+    ${If} $elevated != 1
         ReadRegStr $from_registry HKCU "${driver_key}" "LOGOTreiber"
         Push $from_registry
         Call without_trailing_backslash
@@ -249,6 +324,12 @@ Function .onInit
     ${If} $INSTDIR != ""
         StrCpy $target_text "Sie haben den Treiberordner beim Start angegeben. Karvi sucht die Treiber in dem Ordner, \
           den LOGOTreiber nennt: stellen Sie Karvi auf diesen Ordner ein, falls das nicht derselbe ist."
+    ${ElseIf} $folder_unusable == 1
+    ${AndIf} ${Silent}
+        ${log} "Kein Zielordner: /D= nennt keinen Ordner, in den sich installieren lässt (siehe oben). \
+          Nichts wurde installiert."
+        SetErrorLevel ${exit_no_folder}
+        Quit
     ${ElseIf} $from_registry != ""
         StrCpy $INSTDIR $from_registry
         StrCpy $target_text "Karvi sucht seine Treiber in diesem Ordner: so ist es für Sie eingestellt (LOGOTreiber \
@@ -272,6 +353,16 @@ Function .onInit
             StrCpy $practice_dir "$PROGRAMFILES\Karvi"
         ${EndIf}
     ${EndIf}
+FunctionEnd
+
+; The switches as Windows splits the command line, in every form a
+; deployment tool writes them, read by the helper from the whole line:
+; NSIS itself takes /D= only unquoted, and takes it out of $CMDLINE. The
+; helper logs what it took, and what it could not use and why.
+Function read_switches
+    System::Call 'kernel32::GetCommandLineW() p .r0'
+    System::Call 'kernel32::SetEnvironmentVariableW(w "KARVI_SETUP_BEFEHLSZEILE", p r0)'
+    ${helper_run} `schalter "${switches_file}"`
 FunctionEnd
 
 Function without_trailing_backslash
@@ -325,7 +416,7 @@ Section "-work"
     Pop $0
     ReadEnvStr $1 KARVI_SETUP_UEBERGABE   ; the tests' way to take the elevated path under Wine
     StrCpy $2 0
-    ${If} $elevated == 0
+    ${If} $elevated != 1
         ${If} $0 != "Admin"
         ${OrIf} $1 == "1"
             StrCpy $2 1
@@ -352,56 +443,57 @@ SectionEnd
 ; components on its command line. "Bitte Karvi schließen" is asked here,
 ; in the wizard, and a retry starts the elevated part again.
 Function hand_over
-    StrCpy $0 "/S /ERHOEHT"
+    StrCpy $R5 "/S /ERHOEHT"
     ${If} $port != ""
-        StrCpy $0 "$0 /PORT=$port"
+        StrCpy $R5 "$R5 /PORT=$port"
     ${EndIf}
     ${If} $slave != ""
-        StrCpy $0 "$0 /SLAVE=$slave"
+        StrCpy $R5 "$R5 /SLAVE=$slave"
     ${EndIf}
     ${IfNot} ${SectionIsSelected} ${section_check}
-        StrCpy $0 "$0 /OHNE_PRUEFUNG"
+        StrCpy $R5 "$R5 /OHNE_PRUEFUNG"
     ${EndIf}
     ${IfNot} ${SectionIsSelected} ${section_console}
-        StrCpy $0 "$0 /OHNE_KONSOLE"
+        StrCpy $R5 "$R5 /OHNE_KONSOLE"
     ${EndIf}
     ${If} ${SectionIsSelected} ${section_practice}
-        StrCpy $0 '$0 /UEBUNGSBOX="$practice_dir"'
+        StrCpy $R5 '$R5 /UEBUNGSBOX="$practice_dir"'
     ${EndIf}
-    StrCpy $0 "$0 /D=$INSTDIR"
-    ${Do}
-        ${log} "Mit Administratorrechten weiter: $0"
-        ; SHELLEXECUTEINFOW with SEE_MASK_NOCLOSEPROCESS, so that the part's
-        ; end and exit code can be had
-        System::Call '*(i 60, i 0x40, p $HWNDPARENT, w "runas", w "$EXEPATH", w r0, w "$EXEDIR", i 1, \
-          p 0, p 0, p 0, p 0, i 0, p 0, p 0) p .r1'
-        System::Call 'shell32::ShellExecuteExW(p r1) i .r2 ?e'
-        Pop $3
-        ${If} $2 == 0
-            System::Free $1
-            ${log} "Der Teil mit Administratorrechten wurde nicht gestartet (Windows-Fehler $3)."
-            ${If} $3 == 1223
-                StrCpy $result 1
-                StrCpy $failure_text "Abgebrochen: ohne Administratorrechte lassen sich die Treiber hier nicht installieren."
-            ${Else}
-                StrCpy $result ${exit_not_writable}
-                StrCpy $failure_text "Der Teil mit Administratorrechten ließ sich nicht starten."
-            ${EndIf}
-            Return
-        ${EndIf}
-        System::Call '*$1(i, i, p, p, p, p, p, i, p, p, p, p, i, p, p .r4)'
+    ; what could not be used goes on bare, so that the elevated part ends
+    ; with the same exit code
+    StrCpy $R5 "$R5$ini_unusable$box_unusable /D=$INSTDIR"
+  start:
+    ${log} "Mit Administratorrechten weiter: $R5"
+    ; SHELLEXECUTEINFOW with SEE_MASK_NOCLOSEPROCESS, so that the part's
+    ; end and exit code can be had
+    System::Call '*(i 60, i 0x40, p $HWNDPARENT, w "runas", w "$EXEPATH", w R5, w "$EXEDIR", i 1, \
+      p 0, p 0, p 0, p 0, i 0, p 0, p 0) p .r1'
+    System::Call 'shell32::ShellExecuteExW(p r1) i .r2 ?e'
+    Pop $3
+    ${If} $2 == 0
         System::Free $1
-        System::Call 'kernel32::WaitForSingleObject(p r4, i -1)'
-        System::Call 'kernel32::GetExitCodeProcess(p r4, *i .r5)'
-        System::Call 'kernel32::CloseHandle(p r4)'
-        StrCpy $result $5
-        ${If} $result != ${exit_in_use}
-            ${ExitDo}
+        ${log} "Der Teil mit Administratorrechten wurde nicht gestartet (Windows-Fehler $3)."
+        ${If} $3 == 1223
+            StrCpy $result 1
+            StrCpy $failure_text "Abgebrochen: ohne Administratorrechte lassen sich die Treiber hier nicht installieren."
+        ${Else}
+            StrCpy $result ${exit_not_writable}
+            StrCpy $failure_text "Der Teil mit Administratorrechten ließ sich nicht starten."
         ${EndIf}
-        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Bitte Karvi schließen.$\r$\n$\r$\nEin Treiber in $INSTDIR ist \
-          in Gebrauch. Es wurde nichts geändert." /SD IDCANCEL IDRETRY +2
-        ${ExitDo}
-    ${Loop}
+        Return
+    ${EndIf}
+    System::Call '*$1(i, i, p, p, p, p, p, i, p, p, p, p, i, p, p .r4)'
+    System::Free $1
+    System::Call 'kernel32::WaitForSingleObject(p r4, i -1)'
+    System::Call 'kernel32::GetExitCodeProcess(p r4, *i .r5)'
+    System::Call 'kernel32::CloseHandle(p r4)'
+    StrCpy $result $5
+    ${If} $result == ${exit_in_use}
+        Call ask_to_close_karvi
+        ${If} $0 == 1
+            Goto start
+        ${EndIf}
+    ${EndIf}
     Call failure_text_for_result
 FunctionEnd
 
@@ -452,7 +544,10 @@ Function install
         StrCpy $R2 "$R2 ${console_files}"
     ${EndIf}
     StrCpy $R3 ""
-    ${If} ${SectionIsSelected} ${section_practice}
+    ${If} $box_unusable != ""
+        ${log} "Die Übungsbox wird nicht installiert: /UEBUNGSBOX= nennt keinen Ordner, in den sie kann (siehe oben)."
+        StrCpy $result ${exit_foreign_box}
+    ${ElseIf} ${SectionIsSelected} ${section_practice}
         SetOutPath "$R1\Uebungsbox"
         File "${FILES}\Uebungsbox\Zendro40.DLL"
         ${helper_run} `uebungsbox "$practice_dir\Zendro40.DLL"`
@@ -469,16 +564,10 @@ Function install
     SetOutPath "$PLUGINSDIR"
 
     ; all or nothing; while a file is in use, nothing is changed
-    ${Do}
+    Call until_karvi_closed
+    ${If} $0 == 0
         ${helper_run} `tauschen "$R1" "$INSTDIR" $R2$R3`
-        ${If} $0 != ${exit_in_use}
-        ${OrIf} ${Silent}
-            ${ExitDo}
-        ${EndIf}
-        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Bitte Karvi schließen.$\r$\n$\r$\nEin Treiber in $INSTDIR ist \
-          in Gebrauch. Es wurde nichts geändert." /SD IDCANCEL IDRETRY +2
-        ${ExitDo}
-    ${Loop}
+    ${EndIf}
     ${If} $0 != 0
         ${If} $0 == ${exit_in_use}
         ${OrIf} $0 == ${exit_not_writable}
@@ -497,7 +586,7 @@ Function install
     StrCpy $R4 0
     ${IfNot} ${FileExists} "$INSTDIR\comZendro.INI"
     ${AndIfNot} ${FileExists} "$INSTDIR\comZendro.INI.bak"
-        StrCpy $R4 1   ; a .bak of the sample would be no school's settings
+        StrCpy $R4 1   ; the sample comes: it is no school's settings
     ${EndIf}
     ${IfNot} ${FileExists} "$INSTDIR\comZendro.INI"
         ClearErrors
@@ -510,15 +599,22 @@ Function install
         ${EndIf}
     ${ElseIf} $port == ""
     ${AndIf} $slave == ""
+    ${AndIf} $ini_unusable == ""
         ${log} "comZendro.INI ist schon da und bleibt, wie sie ist."
     ${EndIf}
-    ${If} $port != ""
+    ${If} $ini_unusable != ""
+        ${log} "comZendro.INI bleibt, wie sie ist: nicht zu verwenden war$ini_unusable (siehe oben)."
+        StrCpy $result ${exit_ini}
+    ${ElseIf} $port != ""
     ${OrIf} $slave != ""
-        ${helper_run} `ini "$INSTDIR\comZendro.INI" "$port" "$slave"`
+        ; a .bak of the sample just put there would be no school's settings
+        StrCpy $0 ""
+        ${If} $R4 == 1
+            StrCpy $0 " neu"
+        ${EndIf}
+        ${helper_run} `ini "$INSTDIR\comZendro.INI" "$port" "$slave"$0`
         ${If} $0 != 0
             StrCpy $result ${exit_ini}
-        ${ElseIf} $R4 == 1
-            Delete "$INSTDIR\comZendro.INI.bak"
         ${EndIf}
     ${EndIf}
 
@@ -535,12 +631,16 @@ Function install
     WriteRegStr HKLM "${uninstall_key}" "Publisher" "Die Entwickler der Karvi-Treiber"
     WriteRegStr HKLM "${uninstall_key}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${uninstall_key}" "UninstallString" '"$INSTDIR\${uninstaller}"'
-    WriteRegStr HKLM "${uninstall_key}" "QuietUninstallString" '"$INSTDIR\${uninstaller}" /S'
+    ; _?= unquoted and last, so that whoever runs it waits for the end:
+    ; without it, or quoted, the uninstaller copies itself away and
+    ; returns at once
+    WriteRegStr HKLM "${uninstall_key}" "QuietUninstallString" '"$INSTDIR\${uninstaller}" /S _?=$INSTDIR'
     WriteRegDWORD HKLM "${uninstall_key}" "NoModify" 1
     WriteRegDWORD HKLM "${uninstall_key}" "NoRepair" 1
     ${GetSize} "$INSTDIR" "/S=0K /G=0" $0 $1 $2
     WriteRegDWORD HKLM "${uninstall_key}" "EstimatedSize" $0
-    ${log} "Eintrag unter „Apps“ geschrieben: HKLM\${uninstall_key}"
+    !insertmacro entry_key_as_written $0
+    ${log} "Eintrag unter „Apps“ geschrieben: $0"
 done:
     Call failure_text_for_result
 FunctionEnd
@@ -563,18 +663,12 @@ Section "Uninstall"
     InitPluginsDir
     File "/oname=${helper}" "${FILES}\karvi_setup_hilfe.exe"
     ReadRegStr $practice_dir HKLM "${uninstall_key}" "Uebungsbox"
-    ${Do}
-        ${helper_run} `belegt "$INSTDIR\comZendro.dll" "$INSTDIR\usbZendro40.dll" "$INSTDIR\interface_pruefung.exe" \
-          "$INSTDIR\host_console.exe"`
-        ${If} $0 == 0
-            ${ExitDo}
-        ${EndIf}
-        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Bitte Karvi schließen.$\r$\n$\r$\nEin Treiber in $INSTDIR ist \
-          in Gebrauch. Es wurde nichts entfernt." /SD IDCANCEL IDRETRY +4
+    Call un.until_karvi_closed
+    ${If} $0 != 0
         ${log} "Ende mit Exit-Code ${exit_in_use}: nichts wurde entfernt."
         SetErrorLevel ${exit_in_use}
         Quit
-    ${Loop}
+    ${EndIf}
     !insertmacro remove comZendro.dll
     !insertmacro remove usbZendro40.dll
     !insertmacro remove interface_pruefung.exe
@@ -596,6 +690,8 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\Karvi-Treiber\Liesmich.lnk"
     RMDir "$SMPROGRAMS\Karvi-Treiber"
     DeleteRegKey HKLM "${uninstall_key}"
+    !insertmacro entry_key_as_written $0
+    ${log} "Eintrag unter „Apps“ entfernt: $0"
     ; Run in place (_?=), the uninstaller cannot delete itself: moved into
     ; the temporary folder, it goes at the next start of Windows.
     ClearErrors

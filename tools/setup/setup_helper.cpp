@@ -5,9 +5,16 @@
  * folder and runs it with one command per call; its output (code page
  * 1252) goes into the setup's log, its exit code says what happened:
  *
- *   ini PATH NAME SLAVE        write Name and Slave into comZendro.INI,
+ *   schalter ANSWER_FILE       read the setup's switches from its command
+ *                              line, which the setup puts into the
+ *                              environment as KARVI_SETUP_BEFEHLSZEILE,
+ *                              into ANSWER_FILE (UTF-16, for the script's
+ *                              profile reads); 0 done
+ *   ini PATH NAME SLAVE [neu]  write Name and Slave into comZendro.INI,
  *                              keeping every other line (an empty value
- *                              keeps that key); 0 written, 6 not
+ *                              keeps that key); 0 written, 6 not; "neu":
+ *                              the file is the sample just put there, so
+ *                              no .bak of it stays
  *   tauschen NEW_DIR DIR NAME... [+ NEW_DIR DIR NAME...]
  *                              put each NEW_DIR\NAME at DIR\NAME, all or
  *                              none; 0 done, 4 a target not writable, 5 in use
@@ -19,6 +26,8 @@
  */
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <io.h>
 #include <string>
 #include <vector>
 
@@ -26,8 +35,12 @@
 #include "ini_file.h"
 #include "port_check.h"
 #include "practice_box_owner.h"
+#include "setup_switches.h"
+#include "settings_explain.h"
 #include "system_dll.h"
 #include "text_1252.h"
+
+#include <windows.h>
 
 namespace {
 
@@ -54,14 +67,67 @@ bool setting_refused(std::string& port, const std::string& slave)
 
 int write_ini(int argc, char** argv)
 {
-    if (argc != 5)
+    const bool sample = argc == 6 && strcmp(argv[5], "neu") == 0;
+    if (argc != 5 && !sample)
         return exit_usage;
     std::string port = argv[3];
     if (setting_refused(port, argv[4]))
         return exit_ini_not_written;
-    const ini_write_result result = write_ini_settings(argv[2], port, argv[4]);
+    ini_write_result result = write_ini_settings(argv[2], port, argv[4]);
+    if (sample && result.backup_made) {
+        DeleteFileA(result.backup.c_str());
+        result.backup.clear();
+        result.backup_made = false;
+    }
     std::fputs(ini_write_text(argv[2], result).c_str(), stdout);
     return result.written ? 0 : exit_ini_not_written;
+}
+
+/* the log is code page 1252, as every text of the tools */
+std::string in_1252(const std::wstring& text)
+{
+    if (text.empty())
+        return "";
+    const int n = WideCharToMultiByte(1252, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string out(n > 0 ? n : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(1252, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+/* the setup's whole command line as Windows gave it, split by Windows'
+   rules: NSIS takes a /D= out of what the script sees, and reads no
+   switch quoted as a whole */
+int read_setup_switches(int argc, char** argv)
+{
+    if (argc != 3)
+        return exit_usage;
+    const wchar_t variable[] = L"KARVI_SETUP_BEFEHLSZEILE";
+    const DWORD size = GetEnvironmentVariableW(variable, nullptr, 0);
+    if (size == 0)
+        return exit_usage;
+    std::wstring line(size, L'\0');
+    line.resize(GetEnvironmentVariableW(variable, &line[0], size));
+    const switch_reading reading = read_switches(line);
+    for (const std::wstring& note : reading.notes)
+        std::printf("%s\r\n", in_1252(note).c_str());
+    std::printf("%s\r\n", in_1252(taken_line(reading)).c_str());
+
+    /* UTF-16 with its mark, so that a folder's every letter comes back */
+    const std::wstring text = L"\xFEFF" + switches_ini_text(reading);
+    HANDLE file = CreateFileA(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    const bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, text.data(), bytes, &written, nullptr) &&
+                    written == bytes;
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!ok) {
+        std::printf("Die Schalter ließen sich nicht nach %s schreiben.\r\n", argv[2]);
+        return exit_usage;
+    }
+    return 0;
 }
 
 /* groups "NEW_FOLDER TARGET_FOLDER NAME..." separated by "+" */
@@ -124,9 +190,13 @@ int main(int argc, char** argv)
     /* run elevated from a temporary folder: any later load by bare name
        comes from the system folder only */
     restrict_dll_search();
+    /* the lines already end in CR LF: text mode would make it CR CR LF */
+    _setmode(_fileno(stdout), _O_BINARY);
     const char* command = argc > 1 ? argv[1] : "";
     int rc = exit_usage;
-    if (strcmp(command, "ini") == 0)
+    if (strcmp(command, "schalter") == 0)
+        rc = read_setup_switches(argc, argv);
+    else if (strcmp(command, "ini") == 0)
         rc = write_ini(argc, argv);
     else if (strcmp(command, "tauschen") == 0)
         rc = swap(argc, argv);
@@ -135,7 +205,7 @@ int main(int argc, char** argv)
     else if (strcmp(command, "uebungsbox") == 0)
         rc = practice_box(argc, argv);
     if (rc == exit_usage)
-        std::fputs("karvi_setup_hilfe: ini PFAD NAME SLAVE | tauschen NEU ZIEL ... | belegt DATEI ... | "
+        std::fputs("karvi_setup_hilfe: schalter DATEI | ini PFAD NAME SLAVE [neu] | tauschen NEU ZIEL ... | belegt DATEI ... | "
                    "uebungsbox PFAD\r\n", stdout);
     std::fflush(stdout);
     return rc;

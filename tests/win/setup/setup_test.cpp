@@ -2,8 +2,10 @@
  * The setup program as a school's IT runs it: silently, into a real Wine
  * prefix (a copy of its own for each case, with the box simulator on
  * COM5), then checked on disk and in the registry, as an upgrade over an
- * older build, against a driver file that another program holds, and
- * uninstalled with the waiting command of the read-me. The older build is
+ * older build, against a driver file that another program holds, with
+ * its switches in every form a deployment tool writes them, and
+ * uninstalled with the waiting command of the read-me and the entry's
+ * QuietUninstallString. The older build is
  * the same script made with version 0.9.0 and a read-me of its own, so a
  * replaced file can be told from a kept one.
  */
@@ -56,6 +58,23 @@ int run(const std::string& program, const std::string& arguments)
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessA(path.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
+    const DWORD waited = WaitForSingleObject(pi.hProcess, 90000);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return waited == WAIT_OBJECT_0 ? static_cast<int>(code) : -2;
+}
+
+/* runs a command line as it stands, as a deployment tool runs an entry's
+   QuietUninstallString, and waits for that process alone */
+int run_line(std::string line)
+{
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return -1;
     const DWORD waited = WaitForSingleObject(pi.hProcess, 90000);
     DWORD code = 0;
@@ -188,7 +207,7 @@ void expect_installed()
     EXPECT_TRUE(entry_value("UninstallString", &text));
     EXPECT_EQ(text, "\"" + folder + "\\" + uninstaller + "\"");
     EXPECT_TRUE(entry_value("QuietUninstallString", &text));
-    EXPECT_EQ(text, "\"" + folder + "\\" + uninstaller + "\" /S");
+    EXPECT_EQ(text, "\"" + folder + "\\" + uninstaller + "\" /S _?=" + folder);
     EXPECT_TRUE(entry_value("EstimatedSize", nullptr, &size));
     EXPECT_GT(size, 500u) << "KiB";
     if (in_64_bit_windows()) {
@@ -198,6 +217,9 @@ void expect_installed()
     }
     EXPECT_TRUE(exists("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Karvi-Treiber\\Interface-Pr\xFC"
                        "fung.lnk"));
+    EXPECT_NE(read_whole_file(log_path).find("Eintrag unter „Apps“ geschrieben: HKLM\\" + entry_path() + "\r\n"),
+              std::string::npos)
+        << "the key as it was written: " << read_whole_file(log_path);
 }
 
 class setup_test : public testing::Test {
@@ -252,10 +274,110 @@ TEST_P(setup_ini_test, silent_install_writes_or_keeps_the_ini)
         EXPECT_EQ(read_whole_file(ini + ".bak"), c.old_ini);
     else
         EXPECT_FALSE(exists(ini + ".bak"));
+    EXPECT_EQ(log_text().find("Die alte Datei liegt daneben als " + ini + ".bak.") != std::string::npos, c.backup)
+        << "the log names a .bak only when one stays: " << log_text();
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, setup_ini_test, testing::ValuesIn(ini_cases),
                          [](const testing::TestParamInfo<ini_case>& info) { return std::string(info.param.name); });
+
+// --------------------------------------------------------------- switches as deployment tools write them
+// Each form as it stands on the setup's command line: a switch quoted as a
+// whole (as Wine, PowerShell's Start-Process and deployment tools pass an
+// argument with a blank), quoted after the =, or not quoted; first, last,
+// or between others. LOGOTreiber names the usual folder, so a /D= that
+// was not taken shows in where the drivers went.
+const char blank_folder[] = "C:\\Karvi Schule\\Treiber";
+const char plain_folder[] = "C:\\KarviSchule\\Treiber";
+const char box_folder[] = "C:\\Program Files (x86)\\Karvi";
+
+struct form_case {
+    const char* name;
+    const char* arguments;   // as they follow the program's name
+    int exit_code;
+    const char* drivers_in;  // the folder the drivers went into; nullptr: none
+    bool box;                // the practice box went into box_folder
+    const char* port;        // Name= of the INI afterwards
+    const char* log_line;    // a line of the log, whole
+};
+
+const form_case form_cases[] = {
+    {"d_quoted_whole_last", "/S \"/D=C:\\Karvi Schule\\Treiber\"", 0, blank_folder, false, "COM1",
+     "Schalter: /S, /D=C:\\Karvi Schule\\Treiber"},
+    {"d_quoted_whole_first", "\"/D=C:\\Karvi Schule\\Treiber\" /S /PORT=COM5", 0, blank_folder, false, "COM5",
+     "Schalter: /D=C:\\Karvi Schule\\Treiber, /S, /PORT=COM5"},
+    {"d_quoted_after_equals_last", "/S /D=\"C:\\Karvi Schule\\Treiber\"", 0, blank_folder, false, "COM1",
+     "Schalter: /S, /D=C:\\Karvi Schule\\Treiber"},
+    {"d_quoted_after_equals_before_others", "/D=\"C:\\Karvi Schule\\Treiber\" /S /PORT=COM5", 0, blank_folder, false,
+     "COM5", "Schalter: /D=C:\\Karvi Schule\\Treiber, /S, /PORT=COM5"},
+    {"d_unquoted_last", "/S /PORT=COM5 /D=C:\\Karvi Schule\\Treiber", 0, blank_folder, false, "COM5",
+     "Schalter: /S, /PORT=COM5, /D=C:\\Karvi Schule\\Treiber"},
+    {"d_unquoted_before_s", "/PORT=COM5 /D=C:\\Karvi Schule\\Treiber /S", 0, blank_folder, false, "COM5",
+     "Schalter: /PORT=COM5, /D=C:\\Karvi Schule\\Treiber, /S"},
+    {"d_quoted_whole_no_blank", "/S \"/D=C:\\KarviSchule\\Treiber\"", 0, plain_folder, false, "COM1",
+     "Schalter: /S, /D=C:\\KarviSchule\\Treiber"},
+    {"d_quoted_after_equals_no_blank", "/S /D=\"C:\\KarviSchule\\Treiber\"", 0, plain_folder, false, "COM1",
+     "Schalter: /S, /D=C:\\KarviSchule\\Treiber"},
+    {"d_unquoted_no_blank", "/S /D=C:\\KarviSchule\\Treiber", 0, plain_folder, false, "COM1",
+     "Schalter: /S, /D=C:\\KarviSchule\\Treiber"},
+    {"d_with_a_backslash_before_the_closing_quote", "/S /D=\"C:\\Karvi Schule\\Treiber\\\"", 3, nullptr, false,
+     nullptr,
+     "„/D=\"C:\\Karvi Schule\\Treiber\\\"“ ist nicht zu verwenden: ein Anführungszeichen kann in keinem Ordner "
+     "stehen (steht ein \\ direkt vor dem schließenden Anführungszeichen, zählt dieses zum Wert: lassen Sie den \\ "
+     "am Ende weg)."},
+    {"d_not_a_whole_folder", "/S /D=Treiber", 3, nullptr, false, nullptr,
+     "Kein Zielordner: /D= nennt keinen Ordner, in den sich installieren lässt (siehe oben). Nichts wurde "
+     "installiert."},
+    {"box_quoted_whole_first", "\"/UEBUNGSBOX=C:\\Program Files (x86)\\Karvi\" /S", 0, nullptr, true, "COM1",
+     "Schalter: /UEBUNGSBOX=C:\\Program Files (x86)\\Karvi, /S"},
+    {"box_quoted_whole_after_the_port", "/S /PORT=COM5 \"/UEBUNGSBOX=C:\\Program Files (x86)\\Karvi\"", 0, nullptr,
+     true, "COM5", "Schalter: /S, /PORT=COM5, /UEBUNGSBOX=C:\\Program Files (x86)\\Karvi"},
+    {"box_quoted_after_equals", "/S /UEBUNGSBOX=\"C:\\Program Files (x86)\\Karvi\"", 0, nullptr, true, "COM1",
+     "Schalter: /S, /UEBUNGSBOX=C:\\Program Files (x86)\\Karvi"},
+    {"box_unquoted_with_blanks", "/S /UEBUNGSBOX=C:\\Program Files (x86)\\Karvi /PORT=COM5", 0, nullptr, true,
+     "COM5", "Schalter: /S, /UEBUNGSBOX=C:\\Program Files (x86)\\Karvi, /PORT=COM5"},
+    {"box_without_a_folder", "/S /UEBUNGSBOX=", 7, nullptr, false, "COM1",
+     "„/UEBUNGSBOX=“ ist nicht zu verwenden: der Wert nach dem = ist leer."},
+    {"port_quoted_whole_first", "\"/PORT=COM5\" /S", 0, nullptr, false, "COM5", "Schalter: /PORT=COM5, /S"},
+    {"port_quoted_whole_after_another", "/S \"/SLAVE=2\" \"/PORT=COM5\"", 0, nullptr, false, "COM5",
+     "Schalter: /S, /SLAVE=2, /PORT=COM5"},
+    {"port_quoted_after_equals", "/S /PORT=\"COM5\"", 0, nullptr, false, "COM5", "Schalter: /S, /PORT=COM5"},
+    {"port_without_a_value", "/S /PORT", 6, nullptr, false, "COM1",
+     "„/PORT“ ist nicht zu verwenden: ohne Wert (so geht es: /PORT=…)."},
+    {"s_quoted_whole", "\"/S\" /PORT=COM5", 0, nullptr, false, "COM5", "Schalter: /S, /PORT=COM5"},
+    {"an_unknown_switch", "/S /FARBE=blau", 0, nullptr, false, "COM1",
+     "Unbekannter Schalter „/FARBE=blau“, nicht beachtet."},
+};
+
+class setup_form_test : public setup_test, public testing::WithParamInterface<form_case> {};
+
+TEST_P(setup_form_test, each_form_is_taken_alike)
+{
+    const form_case& c = GetParam();
+    make_folders(box_folder);
+    const std::string line = "\"" + program_file(SETUP_NEW) + "\" " + c.arguments;
+    EXPECT_EQ(run_line(line), c.exit_code) << line << "\n" << log_text();
+    const std::string log = log_text();
+    EXPECT_NE(log.find("\r\n" + std::string(c.log_line) + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(": " + line + "\r\n"), std::string::npos) << "the whole line as started: " << log;
+    EXPECT_EQ(log.find("/D= fehlt"), std::string::npos) << log;
+    const std::string drivers_in = c.drivers_in ? c.drivers_in : c.exit_code == 3 ? "" : folder;
+    for (const std::string& place : {folder, std::string(blank_folder), std::string(plain_folder)})
+        EXPECT_EQ(exists(place + "\\comZendro.dll"), place == drivers_in) << place;
+    if (!drivers_in.empty()) {
+        std::string where;
+        EXPECT_TRUE(entry_value("InstallLocation", &where));
+        EXPECT_EQ(where, drivers_in);
+        const std::string ini = read_whole_file(drivers_in + "\\comZendro.INI");
+        EXPECT_NE(ini.find("Name=" + std::string(c.port) + "\r\n"), std::string::npos) << ini;
+    } else {
+        EXPECT_FALSE(entry_there());
+    }
+    EXPECT_EQ(exists(std::string(box_folder) + "\\Zendro40.DLL"), c.box);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, setup_form_test, testing::ValuesIn(form_cases),
+                         [](const testing::TestParamInfo<form_case>& info) { return std::string(info.param.name); });
 
 // --------------------------------------------------------------- the installed driver
 TEST_F(setup_test, installed_driver_finds_the_simulated_box)
@@ -361,6 +483,48 @@ TEST_F(setup_test, waiting_uninstall_removes_ours_and_keeps_the_settings)
     EXPECT_FALSE(exists("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Karvi-Treiber"));
 }
 
+// The entry's QuietUninstallString run as a deployment tool runs it, the
+// line as it stands: it returns only once the files are gone (a quoted or
+// missing _?= makes the uninstaller copy itself away and return at once).
+TEST_F(setup_test, the_quiet_uninstall_string_returns_when_the_files_are_gone)
+{
+    ASSERT_EQ(setup("/S /PORT=COM5"), 0) << log_text();
+    std::string quiet;
+    ASSERT_TRUE(entry_value("QuietUninstallString", &quiet));
+    EXPECT_EQ(run_line(quiet), 0) << quiet << "\n" << log_text();
+    for (const std::string& name : installed_files)
+        if (name != "comZendro.INI" && name != uninstaller)
+            EXPECT_FALSE(exists(folder + "\\" + name)) << name << " still there when the command returned";
+    EXPECT_FALSE(entry_there());
+    EXPECT_TRUE(exists(folder + "\\comZendro.INI"));
+    EXPECT_NE(log_text().find("Eintrag unter „Apps“ entfernt: HKLM\\" + entry_path() + "\r\n"), std::string::npos)
+        << log_text();
+    // running, the uninstaller cannot delete itself: it goes at the next
+    // start of Windows, from the folder (as under Wine) or moved away first
+    if (exists(folder + "\\" + uninstaller))
+        EXPECT_NE(pending_removals().find(folder + "\\" + uninstaller), std::string::npos) << pending_removals();
+    else
+        EXPECT_NE(log_text().find("Beim nächsten Start von Windows wird entfernt: "), std::string::npos)
+            << log_text();
+}
+
+// Without a window the answer to "Bitte Karvi schließen" is "Abbrechen":
+// nothing removed, exit code 5
+TEST_F(setup_test, a_silent_uninstall_while_a_driver_is_held_removes_nothing)
+{
+    ASSERT_EQ(setup("/S"), 0) << log_text();
+    const auto before = folder_files(folder);
+    HANDLE held = CreateFileA((folder + "\\usbZendro40.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(uninstall(), 5) << log_text();
+    CloseHandle(held);
+    EXPECT_EQ(folder_files(folder), before);
+    EXPECT_TRUE(entry_there());
+    EXPECT_NE(log_text().find("In Gebrauch: " + folder + "\\usbZendro40.dll\r\n"), std::string::npos) << log_text();
+    EXPECT_NE(log_text().find("Ende mit Exit-Code 5: nichts wurde entfernt."), std::string::npos) << log_text();
+}
+
 TEST_F(setup_test, a_zendro40_not_ours_is_neither_replaced_nor_removed)
 {
     make_folders(karvi_folder);
@@ -442,7 +606,9 @@ TEST_F(setup_test, the_first_part_hands_the_users_folder_to_the_elevated_part)
     const std::string log = log_text();
     EXPECT_NE(log.find("Mit Administratorrechten weiter: /S /ERHOEHT /PORT=COM5 /D=" + folder + "\r\n"),
               std::string::npos) << log;
-    EXPECT_NE(log.find("/S /ERHOEHT /PORT=COM5\r\nTreiberordner: " + folder), std::string::npos)
+    EXPECT_NE(log.find("/S /ERHOEHT /PORT=COM5 /D=" + folder + "\r\nSchalter: /S, /ERHOEHT, /PORT=COM5, /D=" + folder +
+                       "\r\nTreiberordner: " + folder),
+              std::string::npos)
         << "the elevated part works in the folder it was given: " << log;
     EXPECT_EQ(occurrences(log, "LOGOTreiber des angemeldeten Benutzers"), 1u)
         << "only the first part reads the user's registry: " << log;

@@ -165,3 +165,104 @@ TEST_F(wizard_test, a_driver_in_use_asks_to_close_karvi_and_a_retry_installs)
 }
 
 }
+
+// ---------------------------------------------------------------- the uninstaller
+// Run from the entry's UninstallString with a window, as a teacher does
+// from "Apps": Karvi holding a driver gets „Bitte Karvi schließen“ as
+// often as "Wiederholen" is pressed while it holds it, and everything is
+// removed once it has let go; "Abbrechen" removes nothing.
+namespace {
+
+int run_silently(const std::string& arguments)
+{
+    std::string line = "\"" + program_file(SETUP_NEW) + "\" " + arguments;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
+    WaitForSingleObject(pi.hProcess, 90000);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return static_cast<int>(code);
+}
+
+bool there(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+const char in_use_text[] = "Bitte Karvi schlie\xDF" "en.";
+
+}
+
+class uninstall_wizard_test : public wizard_test {
+protected:
+    HANDLE held = INVALID_HANDLE_VALUE;
+    void SetUp() override
+    {
+        CreateDirectoryA("C:\\Schule", nullptr);
+        set_driver_directory(folder.c_str());
+        ASSERT_EQ(run_silently("/S"), 0) << read_log();
+        // held, as a running host holds it
+        held = CreateFileA((folder + "\\usbZendro40.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(w.start(folder + "\\karvi_treiber_entfernen.exe", "_?=" + folder));
+        ASSERT_TRUE(w.next()) << "the confirm page's button";
+    }
+    void TearDown() override
+    {
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        wizard_test::TearDown();
+    }
+    /* the box, once the one before it is gone */
+    HWND next_box(HWND before)
+    {
+        for (int waited = 0; before && IsWindow(before) && waited < 10000; waited += 20)
+            Sleep(20);
+        return w.wait_for_message_box(in_use_text);
+    }
+};
+
+TEST_F(uninstall_wizard_test, wiederholen_asks_again_while_karvi_holds_a_driver_and_then_removes_everything)
+{
+    HWND box = next_box(nullptr);
+    ASSERT_TRUE(box) << read_log();
+    EXPECT_TRUE(wizard::find_text(box, "Es wurde nichts entfernt.")) << wizard::text_of(box);
+    wizard::press(box, IDRETRY);
+    box = next_box(box);
+    ASSERT_TRUE(box) << "asked again, not ended: " << read_log();
+    EXPECT_TRUE(there(folder + "\\comZendro.dll")) << "nothing removed while a driver is held";
+    CloseHandle(held);
+    held = INVALID_HANDLE_VALUE;
+    wizard::press(box, IDRETRY);
+    ASSERT_TRUE(w.wait_for_next()) << read_log();   // "Schließen", once it is done
+    ASSERT_TRUE(w.next());
+    ASSERT_TRUE(w.ended(20000));
+    DWORD code = 1;
+    GetExitCodeProcess(w.process.hProcess, &code);
+    EXPECT_EQ(code, 0u) << read_log();
+    for (const char* name : {"comZendro.dll", "usbZendro40.dll", "interface_pruefung.exe", "host_console.exe",
+                             "LIESMICH.txt", "README.txt", "LICENSE.txt", "pruefen_seriell.txt", "pruefen_usb.txt"})
+        EXPECT_FALSE(there(folder + "\\" + name)) << name;
+    EXPECT_TRUE(there(folder + "\\comZendro.INI")) << "the school's settings stay";
+}
+
+TEST_F(uninstall_wizard_test, abbrechen_removes_nothing_and_ends_with_exit_code_5)
+{
+    const HWND box = next_box(nullptr);
+    ASSERT_TRUE(box) << read_log();
+    wizard::press(box, IDCANCEL);
+    ASSERT_TRUE(w.ended(20000));
+    DWORD code = 0;
+    GetExitCodeProcess(w.process.hProcess, &code);
+    EXPECT_EQ(code, 5u) << read_log();
+    for (const char* name : {"comZendro.dll", "usbZendro40.dll", "interface_pruefung.exe", "host_console.exe",
+                             "LIESMICH.txt", "karvi_treiber_entfernen.exe"})
+        EXPECT_TRUE(there(folder + "\\" + name)) << name;
+    EXPECT_NE(read_log().find("Ende mit Exit-Code 5: nichts wurde entfernt."), std::string::npos) << read_log();
+}
