@@ -29,11 +29,20 @@ LONG WINAPI report_crash(EXCEPTION_POINTERS* e)
 
 bool driver_library::load(const char* path, DWORD load_flags)
 {
-    SetUnhandledExceptionFilter(report_crash);
     unload();
-    module = load_flags ? LoadLibraryExA(path, nullptr, load_flags) : LoadLibraryA(path);
-    if (!module)
+    return take(load_flags ? LoadLibraryExA(path, nullptr, load_flags) : LoadLibraryA(path));
+}
+
+bool driver_library::take(HMODULE loaded)
+{
+    const DWORD error = GetLastError();   /* why loaded is null */
+    SetUnhandledExceptionFilter(report_crash);
+    unload();   /* the module held before, even when it is the same one again */
+    module = loaded;
+    if (!module) {
+        SetLastError(error);
         return false;
+    }
     for (int i = 1; i <= 12; ++i) {
         exports[i] = reinterpret_cast<void*>(GetProcAddress(module, export_names[i]));
         if (!exports[i])

@@ -44,6 +44,9 @@ struct driver_library {
     /* false if the load fails or an export is missing; load_flags 0:
        LoadLibraryA, as the host does, else LoadLibraryExA with them */
     bool load(const char* path, DWORD load_flags = 0);
+    /* the same for a module loaded elsewhere (load_driver_dll), which it
+       then owns; false for nullptr, GetLastError kept */
+    bool take(HMODULE loaded);
     void unload();
     ~driver_library() { unload(); }
 

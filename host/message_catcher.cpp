@@ -6,7 +6,6 @@
 
 namespace {
 
-HHOOK hook;
 message_catcher* active;
 
 /* at activation the box itself may not be shown yet, so look at the
@@ -51,14 +50,14 @@ LRESULT CALLBACK on_cbt(int code, WPARAM wparam, LPARAM lparam)
         /* the icon's static control: 0x14 on Windows, stc1 (0x440) in Wine */
         m.has_icon = shows_icon(box, 0x14) || shows_icon(box, 0x440);
         active->messages.push_back(m);
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        PostMessageA(box, WM_COMMAND, active->answer, 0);
     }
-    return CallNextHookEx(hook, code, wparam, lparam);
+    return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
 }
 
-message_catcher::message_catcher()
+message_catcher::message_catcher() : previous(active)
 {
     active = this;
     hook = SetWindowsHookExA(WH_CBT, on_cbt, nullptr, GetCurrentThreadId());
@@ -66,6 +65,6 @@ message_catcher::message_catcher()
 
 message_catcher::~message_catcher()
 {
-    UnhookWindowsHookEx(hook);
-    active = nullptr;
+    UnhookWindowsHookEx(static_cast<HHOOK>(hook));
+    active = previous;
 }

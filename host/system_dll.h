@@ -8,7 +8,7 @@
  * the system folder), load every other system DLL from the system folder
  * by hand, and restrict the search of any later load to the system folder;
  * our own drivers are loaded by their full path, with their own folder
- * searched for what they import.
+ * searched for what they import, also from a network folder.
  */
 #ifndef SYSTEM_DLL_H
 #define SYSTEM_DLL_H
@@ -26,5 +26,13 @@ HMODULE load_system_dll(const char* name);
    are looked for in its own folder, then (beside_program) in this
    program's folder, then in the system folder */
 DWORD driver_load_flags(bool beside_program = false);
+
+/* one of our drivers by its full path, its imports looked for as
+   driver_load_flags says; nullptr with GetLastError set when it cannot be
+   loaded. A driver in a network folder (\\server\share\...) that the
+   loader refuses with those flags is loaded once more with its folder
+   named to the loader by hand: its imports then come from that folder
+   and the system folder only. */
+HMODULE load_driver_dll(const char* full_path, bool beside_program = false);
 
 #endif

@@ -5,7 +5,10 @@
  * handlers and its state, are in page_*.cpp (pages.h); the frame shows one
  * at a time and hands each click to the page it belongs to. Everything the
  * Live page switches on is switched off when the page is left, on Escape,
- * when the window closes and when Windows ends the session.
+ * when the window closes and when Windows ends the session. The pages give
+ * their controls' places at 96 dpi; the frame keeps them and lays every
+ * control out afresh, with the font for it, at the DPI of the monitor the
+ * window is on (dpi_scale.h).
  */
 #include "check_window.h"
 
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dpi_scale.h"
 #include "page_frame.h"
 #include "pages.h"
 #include "search_worker.h"
@@ -27,10 +31,20 @@ const char* const page_names[page_count] = {"einstellungen", "suchen", "ueberneh
 const page_calls* const pages[page_count] = {&settings_page_calls, &search_page_calls, &apply_page_calls,
                                              &live_page_calls,     &usb_page_calls,    &install_page_calls};
 
+/* a control and its place at 96 dpi */
+struct placed_control {
+    HWND window;
+    RECT at_96;
+};
+
+const DWORD window_style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
 struct frame_state {
     HWND main = nullptr;
     HWND tab = nullptr;
     HFONT font = nullptr;
+    UINT dpi = 96;
+    std::vector<placed_control> placed;   /* the tabs and every page's controls */
     std::vector<HWND> controls[page_count];
     check_page page = page_settings;
     std::string found_port;                 /* the port chosen among those a box answered on */
@@ -49,9 +63,43 @@ void show_page(check_page page)
         pages[page]->shown();
 }
 
+/* every control in its place and with its font at dpi */
+void lay_out(UINT dpi)
+{
+    state.dpi = dpi;
+    HFONT old = state.font;
+    state.font = message_font(dpi);
+    for (const placed_control& c : state.placed) {
+        SetWindowPos(c.window, nullptr, scaled(c.at_96.left, dpi), scaled(c.at_96.top, dpi),
+                     scaled(c.at_96.right - c.at_96.left, dpi), scaled(c.at_96.bottom - c.at_96.top, dpi),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(c.window, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), TRUE);
+    }
+    if (old)
+        DeleteObject(old);
+}
+
+/* the window's outer size for its client area at dpi */
+SIZE window_size(UINT dpi)
+{
+    const RECT r = window_rect_for({0, 0, scaled(window_width, dpi), scaled(window_height, dpi)}, window_style, dpi);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
+    case WM_DPICHANGED: {
+        /* moved to a monitor of another scaling, or the scaling changed:
+           where Windows suggests, at the size for the new DPI */
+        const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+        const UINT dpi = LOWORD(wparam);
+        lay_out(dpi);
+        const SIZE size = window_size(dpi);
+        SetWindowPos(window, nullptr, suggested->left, suggested->top, size.cx, size.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_COMMAND:
         for (const page_calls* p : pages)
             if (p->command && p->command(LOWORD(wparam), HIWORD(wparam)))
@@ -81,6 +129,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_DESTROY:
         search_cancel();   /* its worker closes the port it is at and ends */
         live_page_stop();
+        if (state.font)
+            DeleteObject(state.font);
         state = frame_state();
         PostQuitMessage(0);
         return 0;
@@ -105,23 +155,26 @@ HWND create_check_window(HINSTANCE instance, check_page start_page, bool run_act
     c.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
     RegisterClassExW(&c);
 
-    RECT r = {0, 0, window_width, window_height};
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    AdjustWindowRect(&r, style, FALSE);
-    state.main = CreateWindowExW(0, window_class, wide("Interface-Prüfung").c_str(), style, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, nullptr);
+    /* made at 96 dpi, then sized for the DPI of the monitor it came up on */
+    const SIZE at_96 = window_size(96);
+    state.main = CreateWindowExW(0, window_class, wide("Interface-Prüfung").c_str(), window_style, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, at_96.cx, at_96.cy, nullptr, nullptr, instance, nullptr);
     if (!state.main)
         return nullptr;
-    NONCLIENTMETRICSW metrics = {};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    state.font = CreateFontIndirectW(&metrics.lfMessageFont);
+    state.dpi = window_dpi(state.main);
+    state.font = message_font(state.dpi);
+    const SIZE size = window_size(state.dpi);
+    SetWindowPos(state.main, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     /* a strip of tabs only: the pages lie on the window's own background,
        as dialog controls expect */
-    state.tab = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 4, 4,
-                                window_width - 8, 26, state.main, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_tab)),
-                                instance, nullptr);
+    const RECT tab_at_96 = {4, 4, window_width - 4, 30};
+    state.tab = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                                scaled(tab_at_96.left, state.dpi), scaled(tab_at_96.top, state.dpi),
+                                scaled(tab_at_96.right - tab_at_96.left, state.dpi),
+                                scaled(tab_at_96.bottom - tab_at_96.top, state.dpi), state.main,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_tab)), instance, nullptr);
+    state.placed.push_back({state.tab, tab_at_96});
     SendMessageW(state.tab, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), TRUE);
     for (int p = 0; p < page_count; ++p) {
         std::wstring title = wide(page_titles[p]);
@@ -216,10 +269,13 @@ void set_text(int id, const std::string& text) { set_text(control(id), text); }
 HWND add_control(check_page page, const wchar_t* cls, const std::string& text, DWORD style, int x, int y, int w,
                  int h, int id, DWORD ex_style)
 {
-    HWND made = CreateWindowExW(ex_style, cls, wide(text).c_str(), WS_CHILD | style, x, y, w, h, state.main,
+    const UINT dpi = state.dpi;
+    HWND made = CreateWindowExW(ex_style, cls, wide(text).c_str(), WS_CHILD | style, scaled(x, dpi), scaled(y, dpi),
+                                scaled(w, dpi), scaled(h, dpi), state.main,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), TRUE);
     state.controls[page].push_back(made);
+    state.placed.push_back({made, {x, y, x + w, y + h}});
     return made;
 }
 

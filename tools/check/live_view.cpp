@@ -19,15 +19,25 @@ live_reading round;
 
 }
 
-bool live_connect(const std::string& dll_path, int input_count, std::string& message)
+bool live_connect(const std::string& dll_path, int input_count, std::string& message, std::string& load_failure)
 {
     live_disconnect();
+    message.clear();
+    load_failure.clear();
     /* by its full path; what it imports (Zendro40.DLL) from its own folder
        or the system folder, never from this program's folder */
-    if (!driver.load(dll_path.c_str(), driver_load_flags())) {
+    if (!driver.take(load_driver_dll(dll_path.c_str()))) {
         const DWORD error = GetLastError();
+        const bool loaded = driver.module != nullptr;
         driver.unload();
-        message = "Konnte " + dll_path + " nicht laden (Windows-Fehler " + std::to_string(error) + ").";
+        load_failure = "Die Interface-Prüfung konnte " + dll_path + " nicht laden (Windows-Fehler " +
+                       std::to_string(error) + ")" +
+                       (loaded ? ": der Datei fehlen Befehle eines Karvi-Treibers."
+                        : error == ERROR_MOD_NOT_FOUND
+                            ? ": eine DLL, die der Treiber braucht, fehlt (usbZendro40.dll braucht Zendro40.DLL neben sich "
+                              "oder im Systemordner)."
+                            : ". Prüfen Sie, ob die Datei ein Treiber dieses Pakets ist und ob Sie den Ordner "
+                              "lesen dürfen.");
         return false;
     }
     {

@@ -17,8 +17,9 @@ struct live_reading {
 };
 
 /* load and prepare the driver; message: what the driver told the user
-   (its message box, caught), or why it could not be loaded */
-bool live_connect(const std::string& dll_path, int input_count, std::string& message);
+   (its message box, caught); load_failure: why this program could not
+   load it, in its own words */
+bool live_connect(const std::string& dll_path, int input_count, std::string& message, std::string& load_failure);
 /* switch everything off and unload; nothing when not connected */
 void live_disconnect();
 bool live_connected();

@@ -3,9 +3,11 @@
  * comZendro.INI the driver reads, then read back as the driver reads it.
  * A write Windows refuses for want of rights offers the restart with
  * administrator rights, which carries the port field and the tick
- * „mit Erweiterungs-Interface“ over.
+ * „mit Erweiterungs-Interface“ over. A port that no list of this PC knows
+ * is written only when the teacher says so: the adapter may be out now.
  */
 #include <string>
+#include <vector>
 
 #include "driver_setup.h"
 #include "elevated_restart.h"
@@ -13,12 +15,35 @@
 #include "page_frame.h"
 #include "pages.h"
 #include "port_check.h"
+#include "port_presence.h"
 #include "settings_explain.h"
 #include "text_1252.h"
 
 namespace {
 
 bool slave_chosen = false;   /* the teacher set the slave box: the INI's Slave no longer fills it */
+
+/* true when port is one this PC knows, or the teacher wants it written
+   all the same */
+bool write_unknown_port(const std::string& port)
+{
+    const std::vector<std::string> known = ports_this_pc_knows();
+    for (const std::string& k : known)
+        if (k == port)
+            return true;
+    std::string names;
+    for (const std::string& k : known)
+        names += (names.empty() ? "" : ", ") + k;
+    const std::string text =
+        port + " kennt dieser PC nicht: Windows führt keinen Anschluss dieses Namens (" +
+        (names.empty() ? std::string("keinen COM-Anschluss") : "bekannt: " + names) +
+        ").\r\n\r\nHängt das Interface an einem USB-Seriell-Adapter, der gerade nicht steckt, können Sie " + port +
+        " trotzdem eintragen: der Treiber findet das Interface, sobald der Adapter wieder steckt. Sonst prüfen Sie "
+        "die Nummer im Gerätemanager oder auf der Seite „Suchen“.\r\n\r\n" + port +
+        " trotzdem in comZendro.INI schreiben?";
+    return MessageBoxW(main_window(), wide(text).c_str(), wide("Interface-Prüfung").c_str(),
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
 
 void show_apply_page()
 {
@@ -115,6 +140,9 @@ void write_apply(const std::string& port_text, bool extension, int report_id)
     } else if (verdict == port_renamed) {
         t = "Nicht geschrieben: aus „" + port + "“ macht der Treiber " + driver_port(port) +
             ". Geben Sie dem Anschluss im Gerätemanager eine Nummer, die der Treiber ganz liest.\r\n";
+    } else if (!write_unknown_port(port)) {
+        t = "Nicht geschrieben: " + port + " kennt dieser PC nicht. Stecken Sie den Adapter ein und suchen Sie das "
+            "Interface auf der Seite „Suchen“, oder schreiben Sie " + port + " trotzdem.\r\n";
     } else {
         const ini_write_result r = write_ini_settings(setup.ini_file, port, extension ? "2" : "1");
         t = ini_write_text(setup.ini_file, r);

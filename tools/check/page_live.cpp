@@ -69,9 +69,11 @@ void live_start()
         set_text(id_live_status, dll + " fehlt. Kopieren Sie die Treiber in den Treiberordner (Seite „Installieren“).");
         return;
     }
-    std::string message;
-    const bool ok = live_connect(dll, inputs, message);
+    std::string message, load_failure;
+    const bool ok = live_connect(dll, inputs, message, load_failure);
     std::string t = (ok ? "Verbunden: " : "") + dll + note;
+    if (!load_failure.empty())
+        t += "\r\n" + load_failure;
     if (!message.empty())
         t += "\r\nDer Treiber meldet: „" + message + "“";
     set_text(id_live_status, t);

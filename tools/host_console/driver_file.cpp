@@ -89,7 +89,7 @@ std::string driver_path(const std::string& name)
 
 bool load_driver_file(driver_library& driver, const std::string& full_path)
 {
-    return driver.load(full_path.c_str(), driver_load_flags(true));
+    return driver.take(load_driver_dll(full_path.c_str(), true));
 }
 
 std::vector<std::string> wrong_vendor_copies(const std::string& full_path, language lang)

@@ -100,7 +100,6 @@ Var box_unusable    ; " /UEBUNGSBOX": likewise
 !define MUI_LICENSEPAGE_BUTTON "&Weiter >"
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "Sie dürfen die Treiber frei benutzen, weitergeben und ändern."
 !insertmacro MUI_PAGE_LICENSE "${FILES}\LICENSE.txt"
-!define MUI_COMPONENTSPAGE_NODESC
 !insertmacro MUI_PAGE_COMPONENTS
 !define MUI_PAGE_HEADER_TEXT "Treiberordner"
 !define MUI_PAGE_HEADER_SUBTEXT "Der Ordner, in dem Karvi seine Treiber sucht"
@@ -238,19 +237,25 @@ FunctionEnd
 ; ---------------------------------------------------------------- components
 ; The files are put in place all together by the hidden section below;
 ; these only carry the choice and the space each needs (KiB).
-Section "Treiber comZendro.dll und usbZendro40.dll" section_drivers
+Section "Treiber" section_drivers
     SectionIn RO
     AddSize 72
 SectionEnd
-Section "Interface-Prüfung (findet die Box, schreibt comZendro.INI)" section_check
+Section "Interface-Prüfung" section_check
     AddSize 440
 SectionEnd
-Section "Konsole host_console.exe mit Prüfläufen" section_console
+Section "Konsole" section_console
     AddSize 400
 SectionEnd
-Section /o "Übungsbox (Zendro40.DLL zum Üben ohne Box)" section_practice
+Section /o "Übungsbox" section_practice
     AddSize 25
 SectionEnd
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+    !insertmacro MUI_DESCRIPTION_TEXT ${section_drivers} "comZendro.dll für die Box am COM-Anschluss und usbZendro40.dll für das USB-Interface."
+    !insertmacro MUI_DESCRIPTION_TEXT ${section_check} "interface_pruefung.exe: findet die Box an den COM-Anschlüssen, schreibt comZendro.INI und zeigt die Eingänge live."
+    !insertmacro MUI_DESCRIPTION_TEXT ${section_console} "host_console.exe mit Prüfläufen: prüft ein Interface Befehl für Befehl, wie Karvi es aufruft."
+    !insertmacro MUI_DESCRIPTION_TEXT ${section_practice} "Zendro40.DLL zum Üben ohne Box: zeigt eine Interface-Box in einem Fenster. Sie kommt neben Karvi.exe."
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 ; ---------------------------------------------------------------- start
 ; a switch's value ("1" for one without a value), or "" when not given

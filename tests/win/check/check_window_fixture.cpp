@@ -43,6 +43,7 @@ std::string utf16_le(const std::string& ascii)
 
 void check_window_test::SetUp()
 {
+    boxes.answer = IDYES;
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     fake::install();

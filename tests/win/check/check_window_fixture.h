@@ -21,6 +21,7 @@
 
 #include "check_window.h"
 #include "host_setup.h"
+#include "message_catcher.h"
 
 namespace check_window_testing {
 
@@ -102,6 +103,10 @@ public:
     HWND window = nullptr;
     std::string driver_folder = test_driver_directory;
     std::vector<std::pair<std::string, std::string>> wine_ports = saved_serial_ports();
+    /* the program's own boxes (the question before a port no list knows
+       is written), answered Yes unless a test says otherwise; the drivers'
+       boxes the Live page catches itself */
+    message_catcher boxes;
 
     void SetUp() override;
     void TearDown() override;

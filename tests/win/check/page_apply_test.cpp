@@ -1,9 +1,11 @@
 // The Übernehmen page: comZendro.INI written with its backup, the slave
 // setting kept until the teacher changes it, Notepad's other encodings
-// rewritten as ANSI, and nothing written where LOGOTreiber names a
-// relative or missing folder.
+// rewritten as ANSI, nothing written where LOGOTreiber names a relative
+// or missing folder, and a port no list of the PC knows written only after
+// a question.
 #include "check_window_fixture.h"
 
+#include <cstring>
 #include <string>
 
 namespace check_window_testing {
@@ -117,6 +119,92 @@ TEST_F(check_window_test, nothing_is_written_where_the_folder_is_relative_or_mis
               std::string::npos)
         << control_text(id_apply_report);
     EXPECT_FALSE(exists("C:\\karvi_test_fehlt"));
+}
+
+/* HKLM\Software\Wine\Ports: one value set or taken away for a test,
+   put back as it was */
+struct wine_ports_value {
+    std::string name;
+    bool had = false;
+    std::string before;
+    wine_ports_value(const std::string& n, const char* value) : name(n)
+    {
+        HKEY key;
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Wine\\Ports", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr);
+        char data[MAX_PATH] = "";
+        DWORD size = sizeof data - 1;
+        had = RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) == 0;
+        before = data;
+        if (value)
+            RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                           static_cast<DWORD>(strlen(value) + 1));
+        else
+            RegDeleteValueA(key, name.c_str());
+        RegCloseKey(key);
+    }
+    ~wine_ports_value()
+    {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Wine\\Ports", 0, KEY_ALL_ACCESS, &key) != 0)
+            return;
+        if (had)
+            RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(before.c_str()),
+                           static_cast<DWORD>(before.size() + 1));
+        else
+            RegDeleteValueA(key, name.c_str());
+        RegCloseKey(key);
+    }
+};
+
+TEST_F(check_window_test, a_port_no_list_knows_is_written_only_when_the_teacher_says_so)
+{
+    /* this PC: COM1 and COM5 in SERIALCOMM, COM3 among the DOS device
+       names only, COM5-COM8 in Wine's Ports key and as dosdevices links */
+    set_serial_ports({"COM1", "COM5"});
+    fake_device_names = std::string("COM3\0LPT1\0", 10);
+    const std::string ini = driver_folder + "\\comZendro.INI";
+    const std::string before = read_file(ini);
+    select_page(page_apply);
+
+    /* COM9 no list knows: the question, and No writes nothing */
+    boxes.answer = IDNO;
+    SetWindowTextA(GetDlgItem(window, id_apply_port), "COM9");
+    click(id_apply_write);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].caption, "Interface-Prüfung");
+    EXPECT_EQ(boxes.messages[0].text,
+              "COM9 kennt dieser PC nicht: Windows führt keinen Anschluss dieses Namens (bekannt: COM1, COM3, COM5, "
+              "COM6, COM7, COM8).\r\n\r\nHängt das Interface an einem USB-Seriell-Adapter, der gerade nicht steckt, "
+              "können Sie COM9 trotzdem eintragen: der Treiber findet das Interface, sobald der Adapter wieder steckt. "
+              "Sonst prüfen Sie die Nummer im Gerätemanager oder auf der Seite „Suchen“.\r\n\r\nCOM9 trotzdem in "
+              "comZendro.INI schreiben?");
+    EXPECT_TRUE(boxes.messages[0].has_owner);
+    EXPECT_TRUE(boxes.messages[0].has_icon);
+    EXPECT_EQ(read_file(ini), before);
+    EXPECT_EQ(control_text(id_apply_report),
+              "Nicht geschrieben: COM9 kennt dieser PC nicht. Stecken Sie den Adapter ein und suchen Sie das Interface "
+              "auf der Seite „Suchen“, oder schreiben Sie COM9 trotzdem.\r\n");
+
+    /* Yes writes it */
+    boxes.answer = IDYES;
+    click(id_apply_write);
+    EXPECT_EQ(boxes.messages.size(), 2u);
+    EXPECT_NE(read_file(ini).find("Name=COM9"), std::string::npos) << read_file(ini);
+    EXPECT_NE(control_text(id_apply_report).find("Der Treiber öffnet jetzt COM9"), std::string::npos)
+        << control_text(id_apply_report);
+
+    /* a port one of the lists knows is written without a question */
+    wine_ports_value only_in_ports_key("COM12", "/dev/null");
+    wine_ports_value only_as_link("COM7", nullptr);
+    for (const char* known : {"COM1", "COM3", "COM12", "COM7"}) {
+        boxes.messages.clear();
+        SetWindowTextA(GetDlgItem(window, id_apply_port), known);
+        click(id_apply_write);
+        EXPECT_TRUE(boxes.messages.empty()) << known << ": " << boxes.messages[0].text;
+        EXPECT_NE(read_file(ini).find(std::string("Name=") + known + "\r\n"), std::string::npos)
+            << known << ": " << read_file(ini);
+    }
 }
 
 }

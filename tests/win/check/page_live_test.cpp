@@ -1,7 +1,8 @@
 // The Live page against the box simulator: the inputs and analog values
 // through the serial driver and through the USB driver with our simulated
-// Zendro40.DLL, a driver that is not installed, the motor buttons' frames
-// and each motor's buttons a group of their own.
+// Zendro40.DLL, both from a network folder, a driver that is not
+// installed, the motor buttons' frames and each motor's buttons a group of
+// their own.
 #include "check_window_fixture.h"
 
 #include <commctrl.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "network_share.h"
 #include "program_folder.h"
 #include "sim_client.h"
 
@@ -52,8 +54,11 @@ TEST_F(check_window_test, live_view_through_the_usb_driver)
     select_page(page_live);
     click(id_live_usb);
     click(id_live_connect);
-    EXPECT_NE(control_text(id_live_status).find("Konnte C:\\karvi_test\\usbZendro40.dll nicht laden"), std::string::npos)
+    EXPECT_NE(control_text(id_live_status).find("Die Interface-Prüfung konnte C:\\karvi_test\\usbZendro40.dll nicht "
+                                                "laden (Windows-Fehler 126): eine DLL, die der Treiber braucht, fehlt"),
+              std::string::npos)
         << control_text(id_live_status);
+    EXPECT_EQ(control_text(id_live_status).find("Der Treiber meldet"), std::string::npos) << control_text(id_live_status);
     /* beside the driver it is found; it reads its inputs from the state
        file named here, in this prefix's own temporary folder (the
        program's folder is shared by the runs in both kinds of Windows) */
@@ -82,6 +87,66 @@ TEST_F(check_window_test, live_view_through_the_usb_driver)
     EXPECT_STREQ(outputs, "0");
     DeleteFileA(state.c_str());
     DeleteFileA(beside_driver.c_str());
+    SetEnvironmentVariableA("ZENDRO40_SIM_STATE", nullptr);
+}
+
+/* the path of the Zendro40.DLL loaded now, empty when none is */
+std::string loaded_vendor_library()
+{
+    char path[MAX_PATH] = "";
+    HMODULE m = GetModuleHandleA("Zendro40.DLL");
+    return m && GetModuleFileNameA(m, path, sizeof path) ? path : "";
+}
+
+TEST_F(check_window_test, live_view_loads_the_drivers_from_a_network_folder)
+{
+    const std::string share = make_network_folder("Karvi\\Treiber");
+    ASSERT_FALSE(share.empty());
+    for (const char* dll : {"comZendro.dll", "usbZendro40.dll"})
+        ASSERT_TRUE(CopyFileA(program_file(dll).c_str(), (share + "\\" + dll).c_str(), FALSE)) << dll;
+    write_ini(share.c_str(), "[Port]\r\nName=COM5\r\n[Konfiguration]\r\nSlave=1\r\n");
+    set_driver_directory(share.c_str());
+
+    connect_live();
+    EXPECT_NE(control_text(id_live_status).find("Verbunden: " + share + "\\comZendro.dll"), std::string::npos)
+        << control_text(id_live_status);
+    click(id_live_connect);   /* Trennen */
+
+    /* a Zendro40.DLL lies beside this program (the build puts it there)
+       and one in the current folder: neither is taken for the driver in the
+       network folder, so without one of its own it does not load */
+    char current[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof current, current);
+    const std::string planted_folder = driver_folder + "\\planted";
+    CreateDirectoryA(planted_folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(program_file("Zendro40.DLL").c_str(), (planted_folder + "\\Zendro40.DLL").c_str(), FALSE));
+    ASSERT_TRUE(SetCurrentDirectoryA(planted_folder.c_str()));
+    click(id_live_usb);
+    click(id_live_connect);
+    EXPECT_NE(control_text(id_live_status).find("Die Interface-Prüfung konnte " + share + "\\usbZendro40.dll nicht laden"),
+              std::string::npos)
+        << control_text(id_live_status);
+    EXPECT_EQ(loaded_vendor_library(), "");
+
+    /* with one beside it, the driver takes that one */
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof temp, temp);
+    const std::string state = std::string(temp) + "zendro40_sim.ini";
+    SetEnvironmentVariableA("ZENDRO40_SIM_STATE", state.c_str());
+    WritePrivateProfileStringA("inputs", "3", "1", state.c_str());
+    ASSERT_TRUE(CopyFileA(program_file("Zendro40.DLL").c_str(), (share + "\\Zendro40.DLL").c_str(), FALSE));
+    click(id_live_connect);
+    EXPECT_NE(control_text(id_live_status).find("Verbunden: " + share + "\\usbZendro40.dll"), std::string::npos)
+        << control_text(id_live_status);
+    const std::string vendor = loaded_vendor_library();
+    EXPECT_NE(vendor.find("server\\share\\Karvi\\Treiber\\Zendro40.DLL"), std::string::npos) << vendor;
+    ASSERT_TRUE(next_rounds());
+    EXPECT_TRUE(checked(id_live_lamp + 2));
+    click(id_live_connect);   /* Trennen */
+    SetCurrentDirectoryA(current);
+    DeleteFileA((planted_folder + "\\Zendro40.DLL").c_str());
+    RemoveDirectoryA(planted_folder.c_str());
+    DeleteFileA(state.c_str());
     SetEnvironmentVariableA("ZENDRO40_SIM_STATE", nullptr);
 }
 

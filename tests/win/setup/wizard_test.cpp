@@ -266,3 +266,64 @@ TEST_F(uninstall_wizard_test, abbrechen_removes_nothing_and_ends_with_exit_code_
         EXPECT_TRUE(there(folder + "\\" + name)) << name;
     EXPECT_NE(read_log().find("Ende mit Exit-Code 5: nichts wurde entfernt."), std::string::npos) << read_log();
 }
+
+namespace {
+
+/* the tree's items and whether each one's name lies whole in view:
+   TVM_GETITEMRECT writes into the wizard's memory, so the rectangle goes
+   there and back */
+std::string cut_components(HWND tree, DWORD process_id, int& items)
+{
+    std::string cut;
+    items = 0;
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
+    if (!process)
+        return "cannot open the wizard's process";
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+    RECT client;
+    GetClientRect(tree, &client);
+    if (GetWindowLongA(tree, GWL_STYLE) & WS_HSCROLL)
+        cut += "the tree scrolls sideways; ";
+    for (HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
+         item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT,
+                                                         reinterpret_cast<LPARAM>(item)))) {
+        ++items;
+        /* TVM_GETITEMRECT takes the item in the rectangle it fills */
+        SIZE_T n = 0;
+        WriteProcessMemory(process, remote, &item, sizeof item, &n);
+        RECT r = {};
+        if (!SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(remote)) ||
+            !ReadProcessMemory(process, remote, &r, sizeof r, &n)) {
+            cut += "item " + std::to_string(items) + ": no rectangle; ";
+            continue;
+        }
+        if (r.right > client.right)
+            cut += "item " + std::to_string(items) + " ends at " + std::to_string(r.right) + " of " +
+                   std::to_string(client.right) + "; ";
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return cut;
+}
+
+TEST_F(wizard_test, the_components_names_are_whole_and_their_details_in_the_descriptions)
+{
+    ASSERT_TRUE(w.start(program_file(SETUP_NEW), ""));
+    EXPECT_TRUE(w.wait_for_text("Karvi-Treiber 1.0.0")) << w.page_texts();
+    ASSERT_TRUE(w.next());   // the licence
+    ASSERT_TRUE(w.next());   // the components
+    HWND page = nullptr;
+    HWND tree = nullptr;
+    for (int waited = 0; waited < 10000 && !tree; waited += 50) {
+        page = w.page();
+        tree = page ? FindWindowExA(page, nullptr, WC_TREEVIEWA, nullptr) : nullptr;
+        if (!tree)
+            Sleep(50);
+    }
+    ASSERT_TRUE(tree) << w.page_texts();
+    int items = 0;
+    EXPECT_EQ(cut_components(tree, w.process.dwProcessId, items), "");
+    EXPECT_EQ(items, 4);
+}
+
+}
