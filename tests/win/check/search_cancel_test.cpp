@@ -27,6 +27,8 @@ namespace {
 const char serialcomm[] = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
 
 HANDLE gate = nullptr;
+HANDLE done_gate = nullptr;        // where the worker waits after posting that it is done, when held
+volatile LONG hold_after_done = 0;
 volatile LONG waiting = 0;
 volatile LONG search_number = 0;   // the wparam of the worker's latest post
 
@@ -50,7 +52,10 @@ BOOL WINAPI watch_post(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (message == search_message_probing || message == search_message_result || message == search_message_done)
         InterlockedExchange(&search_number, static_cast<LONG>(wparam));
-    return real_post(window, message, wparam, lparam);
+    const BOOL posted = real_post(window, message, wparam, lparam);
+    if (message == search_message_done && hold_after_done)
+        WaitForSingleObject(done_gate, 30000);
+    return posted;
 }
 
 // no DOS device names: the ports are SERIALCOMM's only
@@ -107,6 +112,8 @@ protected:
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
         InitCommonControlsEx(&controls);
         gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        done_gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        hold_after_done = 0;
         HMODULE self = GetModuleHandleA(nullptr);
         real_create_file = reinterpret_cast<decltype(real_create_file)>(
             patch_import(self, "kernel32.dll", "CreateFileA", reinterpret_cast<void*>(fake_create_file)));
@@ -123,7 +130,8 @@ protected:
 
     void TearDown() override
     {
-        SetEvent(gate);   /* a worker still at the gate when an assertion ended the test */
+        SetEvent(gate);   /* a worker still at a gate when an assertion ended the test */
+        SetEvent(done_gate);
         if (window && IsWindow(window))
             SendMessageA(window, WM_CLOSE, 0, 0);
         while (check_run_once(0)) {
@@ -175,6 +183,36 @@ TEST_F(search_cancel_test, a_late_step_of_a_cancelled_search_leaves_the_page_say
     late_probing(0);
     EXPECT_EQ(control_text(id_search_progress), ended);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, id_search_start)));
+}
+
+// Suchen clicked the moment the cancelled search has ended on the page,
+// while its worker has not yet gone (it is held just after its last
+// post): no second search starts beside it. Once it has gone, one does.
+TEST_F(search_cancel_test, no_new_search_while_the_cancelled_worker_is_still_there)
+{
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(id_search_start, BN_CLICKED), 0);
+    ASSERT_TRUE(run_until([] { return waiting == 1; }));
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(id_search_cancel, BN_CLICKED), 0);
+    InterlockedExchange(&hold_after_done, 1);
+    SetEvent(gate);
+    ASSERT_TRUE(run_until([] { return control_text(id_search_progress).compare(0, 11, "Abgebrochen") == 0; }))
+        << control_text(id_search_progress);
+    const std::string ended = control_text(id_search_progress);
+    ASSERT_TRUE(search_worker_running());
+    const LONG opens_so_far = waiting;
+
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(id_search_start, BN_CLICKED), 0);
+    handle_waiting();
+    EXPECT_EQ(control_text(id_search_progress), ended) << "a second search beside the first one's worker";
+    EXPECT_EQ(waiting, opens_so_far) << "COM9 opened again";
+
+    InterlockedExchange(&hold_after_done, 0);
+    SetEvent(done_gate);
+    ASSERT_TRUE(run_until([] { return !search_worker_running(); }));
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(id_search_start, BN_CLICKED), 0);
+    ASSERT_TRUE(run_until([] { return control_text(id_search_progress).compare(0, 6, "Fertig") == 0; }))
+        << control_text(id_search_progress);
+    EXPECT_GT(waiting, opens_so_far) << "the new search opened COM9";
 }
 
 }
