@@ -480,6 +480,8 @@ TEST(host_console_contract, only_what_harms_the_host_is_said)
     registers.registers = true;
     contract_breach stack = flags(0, 0);
     stack.esp_delta = 8;
+    contract_breach stack_down = flags(0, 0);
+    stack_down.esp_delta = -4;
     contract_breach x87_stack = flags(0, 0);
     x87_stack.x87_stack = true;
     contract_breach control = flags(0, 0);
@@ -502,6 +504,7 @@ TEST(host_console_contract, only_what_harms_the_host_is_said)
         {"flag cleared", flags(0x0004, 0x0000), ""},
         {"registers", registers, "vorbereitung: der Treiber hat Register ver\xE4ndert, die Karvi beh\xE4lt (EBX, ESI, EDI, EBP)"},
         {"stack pointer", stack, "den Stapelzeiger um 8 Bytes verschoben"},
+        {"stack pointer moved down", stack_down, "den Stapelzeiger um -4 Bytes verschoben"},
         {"x87 register stack", x87_stack, "den Registerstapel des Gleitkomma-Rechenwerks"},
         {"control word", control, "das Steuerwort des Gleitkomma-Rechenwerks ver\xE4ndert (1372 -> 037F)"},
     };

@@ -33,13 +33,26 @@ bool read_whole(const std::string& path, std::string& content, failure& f)
     return false;
 }
 
+/* a new file left by a write that was cut off is ours, also when
+   something made it read-only (which DeleteFileA refuses, and then every
+   later CREATE_NEW would fail with ERROR_FILE_EXISTS) */
+void clear_left_over(const std::string& temp)
+{
+    const DWORD attributes = GetFileAttributesA(temp.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesA(temp.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    DeleteFileA(temp.c_str());
+}
+
 /* bytes into target through a new file beside it that then takes the
    target's place in one step; replace: an existing target gives way. On
    failure the target is as it was and the new file is gone. */
 bool write_atomically(const std::string& target, const std::string& bytes, bool replace, failure& f)
 {
     const std::string temp = target + ".neu";
-    DeleteFileA(temp.c_str());   /* left by a write that was cut off: ours */
+    clear_left_over(temp);
     HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         f = {"Die neue Datei " + temp + " ließ sich nicht anlegen.", GetLastError()};

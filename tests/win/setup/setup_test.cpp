@@ -538,6 +538,22 @@ TEST_F(setup_test, a_zendro40_not_ours_is_neither_replaced_nor_removed)
     EXPECT_FALSE(exists(folder + "\\comZendro.dll"));
 }
 
+// The practice box installed, then the vendor's Zendro40.DLL put in its
+// place (the school bought the box): the uninstall takes ours away only,
+// and the vendor's file stays.
+TEST_F(setup_test, uninstall_leaves_a_vendor_zendro40_that_replaced_the_practice_box)
+{
+    make_folders(karvi_folder);
+    ASSERT_EQ(setup("/S /UEBUNGSBOX=\"" + karvi_folder + "\""), 0) << log_text();
+    ASSERT_TRUE(exists(karvi_folder + "\\Zendro40.DLL"));
+    const std::string vendor = read_whole_file(program_file("fremde_Zendro40.DLL"));
+    write_whole_file(karvi_folder + "\\Zendro40.DLL", vendor);
+    ASSERT_EQ(uninstall(), 0) << log_text();
+    EXPECT_EQ(read_whole_file(karvi_folder + "\\Zendro40.DLL"), vendor);
+    EXPECT_FALSE(exists(folder + "\\comZendro.dll"));
+    EXPECT_EQ(log_text().find("Entfernt: " + karvi_folder + "\\Zendro40.DLL"), std::string::npos) << log_text();
+}
+
 // --------------------------------------------------------------- failures
 TEST_F(setup_test, no_driver_value_and_no_folder_installs_nothing)
 {
@@ -581,8 +597,9 @@ TEST_F(setup_test, an_ini_that_cannot_be_written_has_its_own_code)
 TEST_F(setup_test, switches_the_driver_would_misread_leave_the_ini_alone)
 {
     const std::string ini = folder + "\\comZendro.INI";
-    const char* const refused[] = {"/PORT=LPT1", "/PORT=COM0", "/PORT=COM4;x", "/PORT=COM04", "/SLAVE=3",
-                                   "/SLAVE=2x"};
+    // COM1000: the driver reads six characters of a number above 999, and would open COM1
+    const char* const refused[] = {"/PORT=LPT1", "/PORT=COM0", "/PORT=COM4;x", "/PORT=COM04", "/PORT=COM1000",
+                                   "/SLAVE=3", "/SLAVE=2x"};
     for (const char* switches : refused) {
         write_whole_file(ini, school_ini);
         DeleteFileA((ini + ".bak").c_str());
