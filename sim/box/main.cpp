@@ -270,14 +270,17 @@ std::string line_action(simulator& sim, const control_command& command)
         trace_line(sim, "line up again on " + sim.line.slave_path + " at reset");
         return "";
     }
-    case control_kind::hangup:
+    case control_kind::hangup: {
         if (!pty_is_up(sim.line))
             return "err line is already down";
-        pty_hang_up(sim.line);
+        std::string error;
+        const bool pointed = pty_hang_up(sim.line, error);
         drop_outgoing(sim);
         sim.box.pending.clear();
-        trace_line(sim, "line hung up");
-        return "";
+        trace_line(sim, "line hung up, " + sim.opt.line_link + " leads nowhere" +
+                            (pointed ? "" : ": not so, its link could not be pointed away: " + error));
+        return pointed ? "" : "err " + error;
+    }
     case control_kind::line_up: {
         if (pty_is_up(sim.line))
             return "err line is up";
