@@ -12,7 +12,8 @@
 //   slave on|off
 //   fault none | silent N | partial K N | late MS N | garbage HEX N
 //                          for the next N requests, N = 0 until "fault none"
-//   hangup | line up       pull the cable / plug a fresh line in: a new pty,
+//   hangup | line up       pull the cable: the link leads nowhere (PTY
+//                          ".unplugged") / plug a fresh line in: a new pty,
 //                          with its own number, behind the same link;
 //                          "line up" answers "ok PTY"
 //   line                   "ok up PTY" or "ok down PTY" (the pty last up)

@@ -82,6 +82,30 @@ volatile std::sig_atomic_t stop_requested = 0;
 
 void on_stop_signal(int) { stop_requested = 1; }
 
+// The links a crash must not leave behind: each leads to a pty whose
+// number is free again once this process is gone, and so soon to another
+// program's pty (another test's box, say), which the program under test
+// would then open as its port. Kept as plain text for the handler, which
+// may only make calls that are safe in a signal handler.
+char crash_links[3][4096];
+
+void keep_for_a_crash(int slot, const std::string& link)
+{
+    std::snprintf(crash_links[slot], sizeof crash_links[slot], "%s", link.c_str());
+}
+
+void on_crash(int signal_number)
+{
+    for (const char* link : crash_links) {
+        char target[16];
+        const ssize_t size = readlink(link, target, sizeof target);
+        if (size >= 9 && std::memcmp(target, "/dev/pts/", 9) == 0)
+            unlink(link);
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
 std::uint64_t now_us()
 {
     struct timespec t;
@@ -270,14 +294,17 @@ std::string line_action(simulator& sim, const control_command& command)
         trace_line(sim, "line up again on " + sim.line.slave_path + " at reset");
         return "";
     }
-    case control_kind::hangup:
+    case control_kind::hangup: {
         if (!pty_is_up(sim.line))
             return "err line is already down";
-        pty_hang_up(sim.line);
+        std::string error;
+        const bool pointed = pty_hang_up(sim.line, error);
         drop_outgoing(sim);
         sim.box.pending.clear();
-        trace_line(sim, "line hung up");
-        return "";
+        trace_line(sim, "line hung up, " + sim.opt.line_link + " leads nowhere" +
+                            (pointed ? "" : ": not so, its link could not be pointed away: " + error));
+        return pointed ? "" : "err " + error;
+    }
     case control_kind::line_up: {
         if (pty_is_up(sim.line))
             return "err line is up";
@@ -610,6 +637,12 @@ int main(int argc, char** argv)
     sigaction(SIGINT, &stop, nullptr);
     sigaction(SIGHUP, &stop, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    const std::string& line_link = sim.opt.line_link;
+    keep_for_a_crash(0, line_link);
+    keep_for_a_crash(1, sim.opt.control_link);
+    keep_for_a_crash(2, line_link.substr(0, line_link.rfind('/') + 1) + "com7");
+    for (int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(fatal, on_crash);
     sigset_t blocked, wait_mask;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGTERM);

@@ -17,10 +17,19 @@ std::string system_error(const char* what)
     return std::string(what) + ": " + std::strerror(errno);
 }
 
-// A link this simulator may replace: one to a pseudo-terminal, which only
-// a simulator (an earlier one, or this one before a hangup) puts there.
-// Wine's own links (to ../drive_c, a serial device, a mapped path) are left
-// alone.
+// Where a hung-up line's link leads: a name under /dev/pts that the kernel
+// never gives a pty (its are plain numbers) and nobody can make there, so
+// the port's name leads nowhere until the line is up again, as a pulled
+// USB-serial adapter's device node goes away with it. Left at the old pty's
+// path, the link would lead to the next pty any program on the machine
+// opens once the driver has let go of the dead one: the kernel hands out
+// the lowest free number.
+std::string unplugged_path(const std::string& slave_path) { return slave_path + ".unplugged"; }
+
+// A link this simulator may replace: one to a pseudo-terminal, or to where
+// a hung-up line leads (both under /dev/pts/), which only a simulator (an
+// earlier one, or this one before a hangup) puts there. Wine's own links
+// (to ../drive_c, a serial device, a mapped path) are left alone.
 bool simulator_link(const std::string& link)
 {
     char target[4096];
@@ -146,7 +155,15 @@ bool pty_open_in_place_of(pty_line& line, const std::string& link, std::string& 
     return true;
 }
 
-void pty_hang_up(pty_line& line) { close_ends(line); }
+bool pty_hang_up(pty_line& line, std::string& error)
+{
+    // The link first: a port opened meanwhile still reaches the live line,
+    // as one opened just before the pull would, and once the ends are
+    // closed the old number is free for anyone.
+    const bool pointed = line.link.empty() || point_link(line.link, unplugged_path(line.slave_path), error);
+    close_ends(line);
+    return pointed;
+}
 
 void pty_flush(const pty_line& line)
 {
@@ -163,7 +180,7 @@ void pty_shut(pty_line& line)
     const ssize_t size = readlink(line.link.c_str(), target, sizeof target - 1);
     if (size >= 0) {
         target[size] = '\0';
-        if (line.slave_path == target) {
+        if (line.slave_path == target || unplugged_path(line.slave_path) == target) {
             std::string error;
             if (line.replaced.empty() || !point_link(line.link, line.replaced, error))
                 unlink(line.link.c_str());

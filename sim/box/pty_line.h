@@ -24,16 +24,21 @@ bool pty_open(pty_line& line, const std::string& link, std::string& error);
 // of another line): what it led to is kept, and pty_shut puts it back.
 bool pty_open_in_place_of(pty_line& line, const std::string& link, std::string& error);
 
-// Closes both ends, as when the cable is pulled. The link stays behind,
-// pointing at a device that no longer answers.
-void pty_hang_up(pty_line& line);
+// Closes both ends, as when the cable is pulled, and points the link at a
+// path that does not exist (slave_path + ".unplugged"), so that the port's
+// name leads nowhere, not to whichever pty gets the old number next.
+// pty_open (a line plugged in again) and pty_shut take that link as this
+// simulator's own. False, with the line down all the same, if the link
+// could not be pointed there.
+bool pty_hang_up(pty_line& line, std::string& error);
 
 // Drops what is queued either way, so one test's leftovers do not become the
 // start of the next test's reply.
 void pty_flush(const pty_line& line);
 
-// Closes both ends and removes the link if it still points at this line
-// (or points it back where it led before pty_open_in_place_of).
+// Closes both ends and removes the link if it still points at this line,
+// up or hung up (or points it back where it led before
+// pty_open_in_place_of).
 void pty_shut(pty_line& line);
 
 bool pty_is_up(const pty_line& line);

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -75,18 +77,49 @@ TEST_F(pty_link, leaves_wine_links_and_files_alone)
     }
 }
 
-TEST_F(pty_link, a_hangup_leaves_the_link_and_a_fresh_line_takes_it_over)
+// A pulled cable leaves the port's name leading nowhere, also once the old
+// pty's number is another program's (the kernel hands out the lowest free
+// one, so a few opens get it back); the line plugged in again takes the
+// link over, and shutting down a line left hung up takes it away.
+TEST_F(pty_link, a_hangup_leads_the_link_nowhere_and_a_fresh_line_takes_it_over)
 {
     pty_line line;
     std::string error;
     ASSERT_TRUE(pty_open(line, link, error)) << error;
     const std::string first = line.slave_path;
-    pty_hang_up(line);
+    ASSERT_TRUE(pty_hang_up(line, error)) << error;
     EXPECT_FALSE(pty_is_up(line));
-    EXPECT_EQ(target_of(link), first);
+    EXPECT_EQ(line.slave_path, first) << "the pty last up, as the control channel tells it";
+    const std::string nowhere = target_of(link);
+    EXPECT_NE(nowhere, "") << "the link is still there";
+    EXPECT_NE(nowhere, first);
+    struct stat info;
+    EXPECT_NE(stat(link.c_str(), &info), 0) << link << " -> " << nowhere;
+    EXPECT_EQ(errno, ENOENT);
+
+    std::vector<int> others;
+    bool old_number_taken = false;
+    for (int i = 0; i < 64 && !old_number_taken; ++i) {
+        const int other = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(other, 0);
+        others.push_back(other);
+        ASSERT_EQ(unlockpt(other), 0) << "open to anyone, as a program's pty is";
+        old_number_taken = ptsname(other) == first;
+    }
+    EXPECT_EQ(target_of(link), nowhere);
+    const int reached = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_LT(reached, 0) << (old_number_taken ? "the old number is another pty's now"
+                                               : "the old number was not had again");
+    if (reached >= 0)
+        close(reached);
+    for (int other : others)
+        close(other);
+
     ASSERT_TRUE(pty_open(line, link, error)) << error;
     EXPECT_EQ(target_of(link), line.slave_path);
+    ASSERT_TRUE(pty_hang_up(line, error)) << error;
     pty_shut(line);
+    EXPECT_EQ(target_of(link), "") << "a line shut down hung up takes its link away";
 }
 
 // The port the driver holds across a pulled cable: its end of the old pty
@@ -101,7 +134,7 @@ TEST_F(pty_link, a_line_plugged_in_again_is_a_new_pty_behind_the_same_link)
     const std::string first = line.slave_path;
     const int held = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(held, 0);
-    pty_hang_up(line);
+    ASSERT_TRUE(pty_hang_up(line, error)) << error;
     const char request[] = {'\xC1', '\x00'};
     EXPECT_LT(write(held, request, sizeof request), 0) << "the old line is gone";
     EXPECT_EQ(errno, EIO);

@@ -52,7 +52,9 @@ case $kind in
 win32 | win64) ;;
 *) echo "wine_run.sh: WINEARCH=$kind: win32 or win64" >&2; exit 2 ;;
 esac
-export WINEARCH=$kind WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No menu builder: it would write the Start menu entries a program makes
+# (the setup's) into the machine's home folder, one place for every test.
+export WINEARCH=$kind WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset WINEPREFIX   # each command below gets its own
 template=$rig/$kind
 mkdir -p "$rig/runs"
@@ -112,13 +114,20 @@ make_template() {
 
 # A copy of the template: the system folders (over 99 % of it, never
 # written by a program) as hard links, everything else as files of its own
-# (the registry, win.ini, the folders a test writes into).
+# (the registry, win.ini, the folders a test writes into). The user's
+# shell folders (Desktop, Documents, ...) are links to the machine's home
+# folder in a new prefix, one folder for every test: in a copy they are
+# empty folders of its own.
 copy_template() {
     cp -al "$template/." "$1/" &&
         (cd "$template" &&
          find . -type f ! -path './drive_c/windows/system32/*' ! -path './drive_c/windows/syswow64/*' \
               ! -path './drive_c/windows/winsxs/*' -print0 |
-         xargs -0 cp -a --parents --remove-destination -t "$1/")
+         xargs -0 cp -a --parents --remove-destination -t "$1/") || return 1
+    local folder
+    for folder in "$1"/drive_c/users/*/*; do
+        if [ -L "$folder" ]; then rm "$folder" && mkdir "$folder" || return 1; fi
+    done
 }
 
 (

@@ -40,7 +40,7 @@ bool sim_send(const char* hex);
 /* true once every byte the box has queued for the line (a late reply, say)
    is on it: what the test does next meets them at this end */
 bool sim_drain();
-bool sim_hangup();                          /* pull the cable */
+bool sim_hangup();                          /* pull the cable: COM5 leads nowhere */
 bool sim_line_up();                         /* a fresh line behind the same port */
 /* "up PTY" or "down PTY" (the pty last up): a line plugged in again is a
    new pty, with a number of its own */
