@@ -28,7 +28,10 @@ struct window_search {
 BOOL CALLBACK take_titled(HWND window, LPARAM data)
 {
     window_search* s = reinterpret_cast<window_search*>(data);
-    if (wizard::text_of(window) == s->title) {
+    /* a program's window is findable by its title from CreateWindowEx on,
+       before its controls are made and its page chosen; it is shown once
+       it is ready, so only a visible one counts */
+    if (IsWindowVisible(window) && wizard::text_of(window) == s->title) {
         s->found = window;
         return FALSE;
     }
