@@ -4,6 +4,8 @@
 ;   VERSION   the package version (1.0.0)
 ;   FILES     the folder holding what it installs, as in the ZIP, and the
 ;             helper karvi_setup_hilfe.exe
+;   SHIPPED   shipped_files.nsh, the lists of the files it installs, written
+;             from the one list of shipped files (dist/shipped_files.cmake)
 ;   OUT_FILE  the setup program to write
 ;
 ; Who does what. The driver folder usually lies under "Program Files
@@ -46,10 +48,10 @@ ManifestDPIAware true
 !define uninstaller "karvi_treiber_entfernen.exe"
 !define driver_key "Software\KARVI\Allgemein"
 !define helper "$PLUGINSDIR\karvi_setup_hilfe.exe"
-; what lies in the driver folder after an installation, by component
-!define driver_files "comZendro.dll usbZendro40.dll LIESMICH.txt README.txt LICENSE.txt"
-!define check_files "interface_pruefung.exe"
-!define console_files "host_console.exe pruefen_seriell.txt pruefen_usb.txt"
+; what lies in the driver folder after an installation, by component:
+; driver_files, check_files, console_files, with the macros file_PART
+; and remove_shipped
+!include "${SHIPPED}"
 
 Name "${product} ${VERSION}"
 Caption "${product} ${VERSION} installieren"
@@ -440,15 +442,15 @@ Function install
     ; the new files, unpacked beside the helper first
     StrCpy $R1 "$PLUGINSDIR\neu"
     SetOutPath "$R1"
-    File "${FILES}\comZendro.dll" "${FILES}\usbZendro40.dll" "${FILES}\LIESMICH.txt" "${FILES}\README.txt" \
-         "${FILES}\LICENSE.txt" "${FILES}\comZendro.INI"
+    !insertmacro file_driver
+    !insertmacro file_settings
     StrCpy $R2 "${driver_files}"
     ${If} ${SectionIsSelected} ${section_check}
-        File "${FILES}\interface_pruefung.exe"
+        !insertmacro file_check
         StrCpy $R2 "$R2 ${check_files}"
     ${EndIf}
     ${If} ${SectionIsSelected} ${section_console}
-        File "${FILES}\host_console.exe" "${FILES}\pruefen_seriell.txt" "${FILES}\pruefen_usb.txt"
+        !insertmacro file_console
         StrCpy $R2 "$R2 ${console_files}"
     ${EndIf}
     StrCpy $R3 ""
@@ -575,15 +577,7 @@ Section "Uninstall"
         SetErrorLevel ${exit_in_use}
         Quit
     ${Loop}
-    !insertmacro remove comZendro.dll
-    !insertmacro remove usbZendro40.dll
-    !insertmacro remove interface_pruefung.exe
-    !insertmacro remove host_console.exe
-    !insertmacro remove LIESMICH.txt
-    !insertmacro remove README.txt
-    !insertmacro remove LICENSE.txt
-    !insertmacro remove pruefen_seriell.txt
-    !insertmacro remove pruefen_usb.txt
+    !insertmacro remove_shipped
     ${If} $practice_dir != ""
         ${helper_run} `uebungsbox "$practice_dir\Zendro40.DLL"`
         ${If} $0 == 0
