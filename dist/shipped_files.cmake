@@ -49,7 +49,8 @@ endfunction()
 # The MSI's UpgradeCode: the same for every version, so that a newer MSI
 # replaces an older one; the setup looks for it, so as not to install over
 # an MSI's install.
-set(msi_upgrade_code "{7D3A52E1-4C8B-4F0E-9B61-2E5C8A1F4D37}")
+set(msi_upgrade_uuid 7D3A52E1-4C8B-4F0E-9B61-2E5C8A1F4D37)
+set(msi_upgrade_code "{${msi_upgrade_uuid}}")
 
 # For the setup script: the file lists of its components, the File lines
 # that unpack them and the uninstaller's remove lines.
