@@ -8,7 +8,7 @@
 #   without what the MSI leaves out, and with the helper);
 # - TREIBERORDNER, PORT and SLAVE are secure properties;
 # - every custom action has its kind and its place: the checks before
-#   InstallInitialize (before CostInitialize, even), the INI's rollback,
+#   InstallInitialize (before LaunchConditions, even), the INI's rollback,
 #   write and commit in this order after InstallFiles, the older version
 #   removed between InstallValidate and InstallInitialize;
 # - a newer version installed refuses this one (the downgrade condition).
@@ -57,10 +57,11 @@ expect_type ordner_vom_benutzer 1
 expect_type ordner_der_installation 1
 expect_type pruefen 1
 expect_type arp_ort 51
-expect_type ini_zurueck 3410
+expect_type ini_zurueck_daten 51
+expect_type ini_zurueck 3393
 expect_type ini_schreiben 3090
 expect_type ini_fertig 3666
-[ "$(table CustomAction | wc -l)" = 7 ] || { echo "custom actions other than the seven:"; table CustomAction; fail=1; }
+[ "$(table CustomAction | wc -l)" = 8 ] || { echo "custom actions other than the eight:"; table CustomAction; fail=1; }
 
 # SEQUENCE ACTION...: each ACTION after the one before it
 in_order() {
@@ -77,10 +78,10 @@ in_order() {
         fi
     done
 }
-in_order InstallUISequence FindRelatedProducts LaunchConditions ordner_vom_benutzer ordner_der_installation pruefen \
+in_order InstallUISequence FindRelatedProducts ordner_vom_benutzer ordner_der_installation pruefen LaunchConditions \
     CostInitialize ExecuteAction
-in_order InstallExecuteSequence FindRelatedProducts LaunchConditions ordner_der_installation pruefen CostInitialize \
-    CostFinalize arp_ort InstallValidate RemoveExistingProducts InstallInitialize InstallFiles ini_zurueck ini_schreiben \
+in_order InstallExecuteSequence FindRelatedProducts ordner_der_installation pruefen LaunchConditions CostInitialize \
+    CostFinalize arp_ort ini_zurueck_daten InstallValidate RemoveExistingProducts InstallInitialize InstallFiles ini_zurueck ini_schreiben \
     ini_fertig InstallFinalize
 expect_condition() {
     local c

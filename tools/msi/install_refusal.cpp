@@ -22,6 +22,9 @@ std::string install_refusal(const install_request& r)
                "Installation zuerst, etwa mit \"" + folder + "\\karvi_treiber_entfernen.exe\" /S _?=" + folder +
                " (comZendro.INI bleibt dabei), und starten Sie dann das MSI." + nothing_changed;
     }
+    if (r.newer_installed)
+        return "Eine neuere Version der Karvi-Treiber ist schon installiert. Diese ältere wird nicht installiert." +
+               std::string(nothing_changed);
     if (r.folder.empty())
         return "Kein Treiberordner: geben Sie ihn mit TREIBERORDNER an, etwa "
                "TREIBERORDNER=\"C:\\Program Files (x86)\\Karvi\\Treiber\". Ohne Fenster (/qn) und als Systemkonto "

@@ -14,6 +14,7 @@ struct install_request {
     std::string folder;            /* TREIBERORDNER */
     bool drive_present = true;     /* its drive or share is there (a full path's only) */
     std::string port, slave;       /* PORT, SLAVE; empty: keep the INI's */
+    bool newer_installed = false;  /* a newer version of the MSI (WIX_DOWNGRADE_DETECTED) */
     bool setup_installed = false;  /* the setup program's entry under "Apps" */
     std::string setup_folder;      /* its InstallLocation */
 };

@@ -1,8 +1,8 @@
 /*
- * karvi_msi_pruefung.dll: the MSI's small actions that run before the
- * package has installed anything, from its Binary table (the helper in the
- * driver folder cannot run there yet). Each is an immediate action,
- * called by Windows Installer as UINT __stdcall f(MSIHANDLE):
+ * karvi_msi_aktionen.dll: the MSI's small actions that run from its
+ * Binary table, before the package has installed anything (the helper in
+ * the driver folder cannot run there yet) or after its files are gone.
+ * Windows Installer calls each as UINT __stdcall f(MSIHANDLE):
  *
  *   ordner_vom_benutzer      in the client's UI sequence, before elevation:
  *                            TREIBERORDNER from the signed-in user's
@@ -10,9 +10,17 @@
  *   ordner_der_installation  on repair and removal: TREIBERORDNER from the
  *                            installed product's InstallLocation, which
  *                            Windows Installer does not keep by itself
- *   pruefen                  before InstallInitialize: refuses with a German
+ *   pruefen                  before LaunchConditions: refuses with a German
  *                            message (log, or a box with a UI) and 1603 what
- *                            install_refusal.h names
+ *                            install_refusal.h names (a newer version too,
+ *                            which the launch condition refuses again: Wine
+ *                            logs no launch condition's text)
+ *   ini_zurueck              the rollback of the INI's action: comZendro.INI
+ *                            and its .bak back as they were
+ *                            (ini_kept_aside.h); CustomActionData is the
+ *                            INI's path. Wine 8 runs a rollback script in
+ *                            its written order, so the installed helper is
+ *                            gone when it runs; from here it needs none.
  *
  * No exception leaves an action; they return ERROR_SUCCESS or
  * ERROR_INSTALL_FAILURE.
@@ -23,7 +31,9 @@
 #include <msi.h>
 #include <msiquery.h>
 
+#include "ini_kept_aside.h"
 #include "install_refusal.h"
+#include "setup_log.h"
 #include "setting_rules.h"
 
 namespace {
@@ -64,15 +74,15 @@ std::wstring property(MSIHANDLE install, const wchar_t* name)
     return value;
 }
 
-/* a line in the log; with message true also a box when there is a UI */
+/* a line in the log; with message true an error: a box when there is a
+   user interface, and in the log too */
 void tell(MSIHANDLE install, const std::wstring& text, bool message)
 {
     MSIHANDLE record = MsiCreateRecord(1);
     MsiRecordSetStringW(record, 0, L"[1]");
     MsiRecordSetStringW(record, 1, text.c_str());
-    MsiProcessMessage(install, INSTALLMESSAGE_INFO, record);
-    if (message)
-        MsiProcessMessage(install, static_cast<INSTALLMESSAGE>(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR), record);
+    MsiProcessMessage(install, message ? static_cast<INSTALLMESSAGE>(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR)
+                                       : INSTALLMESSAGE_INFO, record);
     MsiCloseHandle(record);
 }
 
@@ -164,6 +174,7 @@ UINT check(MSIHANDLE install)
     r.drive_present = is_full_folder_path(r.folder) && drive_present(folder);
     r.port = narrow(property(install, L"PORT"));
     r.slave = narrow(property(install, L"SLAVE"));
+    r.newer_installed = !property(install, L"WIX_DOWNGRADE_DETECTED").empty();
     registry_text(HKEY_LOCAL_MACHINE, setup_entry, L"DisplayName", &r.setup_installed);
     if (r.setup_installed)
         r.setup_folder = narrow(registry_text(HKEY_LOCAL_MACHINE, setup_entry, L"InstallLocation"));
@@ -174,6 +185,39 @@ UINT check(MSIHANDLE install)
     }
     tell(install, widen(refusal), true);
     return ERROR_INSTALL_FAILURE;
+}
+
+/* the path in the ANSI code page, as the helper has its arguments */
+std::string ansi(const std::wstring& w)
+{
+    if (w.empty())
+        return "";
+    const int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(n, '\0');
+    WideCharToMultiByte(CP_ACP, 0, w.c_str(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+std::wstring from_1252(const std::string& s)
+{
+    if (s.empty())
+        return L"";
+    const int n = MultiByteToWideChar(1252, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(n, L'\0');
+    MultiByteToWideChar(1252, 0, s.c_str(), static_cast<int>(s.size()), &w[0], n);
+    return w;
+}
+
+UINT roll_back_ini(MSIHANDLE install)
+{
+    const std::string ini = ansi(property(install, L"CustomActionData"));
+    if (ini.empty())
+        return ERROR_SUCCESS;
+    std::string report;
+    restore_kept_ini(ini, report);
+    append_to_setup_log(report);
+    tell(install, from_1252(report), false);
+    return ERROR_SUCCESS;
 }
 
 template <typename F>
@@ -201,4 +245,9 @@ extern "C" __declspec(dllexport) UINT __stdcall ordner_der_installation(MSIHANDL
 extern "C" __declspec(dllexport) UINT __stdcall pruefen(MSIHANDLE install)
 {
     return guarded(check, install);
+}
+
+extern "C" __declspec(dllexport) UINT __stdcall ini_zurueck(MSIHANDLE install)
+{
+    return guarded(roll_back_ini, install);
 }

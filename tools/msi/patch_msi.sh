@@ -5,10 +5,10 @@
 # - the kinds of the custom actions: wixl writes every action as an
 #   immediate one with "no impersonation" set, whatever Execute says; here
 #   the DLL actions become plain immediate ones (1), the property action
-#   51, the INI write a deferred one as the system account (18 + 0x400 +
-#   0x800), its undo a rollback action (+ 0x100) and the dropping of the
-#   copies a commit action (+ 0x200), both with their exit code ignored
-#   (+ 0x40);
+#   51, the INI write (the helper, 18) a deferred one as the system
+#   account (+ 0x400 + 0x800), its undo (the DLL, 1) a rollback action
+#   (+ 0x100) and the helper's dropping of the copies a commit action
+#   (+ 0x200), both with their exit code ignored (+ 0x40);
 # - the places: wixl may move an action it was told to put after another;
 #   here each gets its number, and RemoveExistingProducts goes right after
 #   InstallValidate, so that an older version is removed inside this
@@ -28,18 +28,21 @@ type_of ordner_vom_benutzer 1
 type_of ordner_der_installation 1
 type_of pruefen 1
 type_of arp_ort 51
-type_of ini_zurueck $((18 + 0x40 + 0x100 + 0x400 + 0x800))
+type_of ini_zurueck_daten 51
+type_of ini_zurueck $((1 + 0x40 + 0x100 + 0x400 + 0x800))
 type_of ini_schreiben $((18 + 0x400 + 0x800))
 type_of ini_fertig $((18 + 0x40 + 0x200 + 0x400 + 0x800))
 
-# after LaunchConditions (100), before CostInitialize (800)
-place InstallUISequence ordner_vom_benutzer 110
-place InstallUISequence ordner_der_installation 111
-place InstallUISequence pruefen 120
-place InstallExecuteSequence ordner_der_installation 111
-place InstallExecuteSequence pruefen 120
+# after FindRelatedProducts (25), which finds a newer version, before
+# LaunchConditions (100)
+place InstallUISequence ordner_vom_benutzer 30
+place InstallUISequence ordner_der_installation 31
+place InstallUISequence pruefen 40
+place InstallExecuteSequence ordner_der_installation 31
+place InstallExecuteSequence pruefen 40
 # after CostFinalize (1000), where TREIBERORDNER is a resolved folder
 place InstallExecuteSequence arp_ort 1001
+place InstallExecuteSequence ini_zurueck_daten 1002
 place InstallExecuteSequence RemoveExistingProducts 1401
 # after InstallFiles (4000): the helper is in place
 place InstallExecuteSequence ini_zurueck 4001

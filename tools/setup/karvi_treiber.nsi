@@ -30,6 +30,7 @@
 !define exit_in_use 5         ; a file is in use (Karvi running); nothing changed
 !define exit_ini 6            ; comZendro.INI could not be written
 !define exit_foreign_box 7    ; a Zendro40.DLL not ours is there: no practice box
+!define exit_msi_installed 8  ; the drivers are installed by the MSI; nothing changed
 ; Every run appends to one log, $log_file below.
 
 Unicode true
@@ -205,6 +206,7 @@ SectionEnd
 ; ---------------------------------------------------------------- start
 Function .onInit
     !insertmacro open_log "Installation"
+    Call refuse_over_msi
     InitPluginsDir
     File "/oname=${helper}" "${FILES}\karvi_setup_hilfe.exe"
     ${GetParameters} $R0
@@ -273,6 +275,22 @@ Function .onInit
         ${Else}
             StrCpy $practice_dir "$PROGRAMFILES\Karvi"
         ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; The MSI and the setup do not install over each other: Windows Installer
+; would go on counting its files as installed. The MSI is found by its
+; UpgradeCode, which every version of it has.
+Function refuse_over_msi
+    System::Call 'msi::MsiEnumRelatedProductsW(w "${msi_upgrade_code}", i 0, i 0, w .r1) i .r0'
+    ${If} $0 == 0
+        ${log} "Die Karvi-Treiber sind schon mit dem MSI-Paket installiert (Produktcode $1). Entfernen Sie es \
+          zuerst unter „Apps“ oder mit msiexec /x $1 /qn (comZendro.INI bleibt dabei). Es wurde nichts geändert."
+        MessageBox MB_OK|MB_ICONSTOP "Die Karvi-Treiber sind schon mit dem MSI-Paket installiert.$\r$\n$\r$\n\
+          Entfernen Sie es zuerst unter „Apps“ oder mit msiexec /x $1 /qn (comZendro.INI bleibt dabei). \
+          Es wurde nichts geändert." /SD IDOK
+        SetErrorLevel ${exit_msi_installed}
+        Quit
     ${EndIf}
 FunctionEnd
 

@@ -1,11 +1,6 @@
 /*
- * The MSI's comZendro.INI steps (msi_ini.h). The copies go into
- * comZendro.INI.vorher.neu and that folder is renamed to
- * comZendro.INI.vorher only when it is complete: the rollback trusts
- * nothing but a complete one. A copy missing from it means the file was
- * not there before. The lines go to stdout and to the setup's log,
- * %ProgramData%\Karvi-Treiber\setup.log, since Windows Installer keeps no
- * output of a program it runs.
+ * The MSI's comZendro.INI steps (msi_ini.h) in the helper. The lines go
+ * to stdout and to the setup's log (setup_log.h).
  */
 #include "msi_ini.h"
 
@@ -14,73 +9,26 @@
 #include <windows.h>
 
 #include "ini_file.h"
+#include "ini_kept_aside.h"
+#include "setup_log.h"
 #include "setting_rules.h"
 
 namespace {
 
 const int exit_ini_not_written = 6;
 const int sample_resource = 1;
-const char* const kept_names[] = {"comZendro.INI", "comZendro.INI.bak"};
 
-void say(const std::string& line)
+void say(const std::string& lines)
 {
-    std::fputs((line + "\r\n").c_str(), stdout);
-    char data[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableA("ProgramData", data, sizeof data);
-    if (n == 0 || n >= sizeof data)
-        return;
-    const std::string folder = std::string(data) + "\\Karvi-Treiber";
-    CreateDirectoryA(folder.c_str(), nullptr);
-    HANDLE log = CreateFileA((folder + "\\setup.log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (log == INVALID_HANDLE_VALUE)
-        return;
-    const std::string text = "MSI: " + line + "\r\n";
-    DWORD written = 0;
-    WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(log);
+    std::fputs(lines.c_str(), stdout);
+    if (!lines.empty() && lines.back() != '\n')
+        std::fputs("\r\n", stdout);
+    append_to_setup_log(lines);
 }
 
 bool exists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string folder_of(const std::string& ini)
-{
-    const size_t at = ini.rfind('\\');
-    return at == std::string::npos ? "." : ini.substr(0, at);
-}
-
-std::string kept_folder(const std::string& ini)
-{
-    return ini + ".vorher";
-}
-
-void remove_folder(const std::string& folder)
-{
-    for (const char* name : kept_names)
-        DeleteFileA((folder + "\\" + name).c_str());
-    RemoveDirectoryA(folder.c_str());
-}
-
-bool keep_aside(const std::string& ini)
-{
-    const std::string folder = folder_of(ini), kept = kept_folder(ini), fresh = kept + ".neu";
-    // left by an installation that was cut off: what is on disk now is all
-    // there is to go back to
-    remove_folder(kept);
-    remove_folder(fresh);
-    if (!CreateDirectoryA(fresh.c_str(), nullptr))
-        return false;
-    for (const char* name : kept_names) {
-        const std::string from = folder + "\\" + name;
-        if (exists(from) && !CopyFileA(from.c_str(), (fresh + "\\" + name).c_str(), FALSE)) {
-            remove_folder(fresh);
-            return false;
-        }
-    }
-    return MoveFileA(fresh.c_str(), kept.c_str()) != 0;
 }
 
 bool write_sample(const std::string& ini)
@@ -106,7 +54,7 @@ bool write_sample(const std::string& ini)
 
 int msi_write_ini(const std::string& ini, std::string port, const std::string& slave)
 {
-    if (!keep_aside(ini)) {
+    if (!keep_ini_aside(ini)) {
         say("Nicht geschrieben: " + ini + " ließ sich nicht zur Sicherheit beiseitelegen.");
         return exit_ini_not_written;
     }
@@ -128,40 +76,18 @@ int msi_write_ini(const std::string& ini, std::string port, const std::string& s
                                    : "Nicht geschrieben: SLAVE=" + slave + ", es gibt nur 1 und 2.");
         return exit_ini_not_written;
     }
-    const ini_write_result result = write_ini_settings(ini, port, slave);
-    std::string text = ini_write_text(ini, result);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    say(text);
-    if (!result.written)
-        return exit_ini_not_written;
+    ini_write_result result = write_ini_settings(ini, port, slave);
     // a .bak of the sample would be no school's settings
-    if (!existed && !backup_existed)
-        DeleteFileA((ini + ".bak").c_str());
-    return 0;
-}
-
-int msi_restore_ini(const std::string& ini)
-{
-    const std::string folder = folder_of(ini), kept = kept_folder(ini);
-    if (!exists(kept))
-        return 0;
-    int rc = 0;
-    for (const char* name : kept_names) {
-        const std::string copy = kept + "\\" + name, target = folder + "\\" + name;
-        if (exists(copy) ? !CopyFileA(copy.c_str(), target.c_str(), FALSE)
-                         : exists(target) && !DeleteFileA(target.c_str()))
-            rc = exit_ini_not_written;
+    if (result.written && !existed && !backup_existed && DeleteFileA((ini + ".bak").c_str())) {
+        result.backup.clear();
+        result.backup_made = false;
     }
-    if (rc == 0)
-        remove_folder(kept);
-    say(rc == 0 ? ini + " und comZendro.INI.bak sind wieder, wie sie vor der Installation waren."
-                : ini + " ließ sich nicht zurückholen; die alten Dateien liegen in " + kept + ".");
-    return rc;
+    say(ini_write_text(ini, result));
+    return result.written ? 0 : exit_ini_not_written;
 }
 
 int msi_drop_kept_ini(const std::string& ini)
 {
-    remove_folder(kept_folder(ini));
+    drop_kept_ini(ini);
     return 0;
 }

@@ -20,7 +20,6 @@
  *   msi_ini PATH NAME SLAVE    the INI kept aside, then written as the
  *                              setup writes it (the sample, which the
  *                              helper carries, where there is none)
- *   msi_zurueck PATH           the INI and its .bak back as they were
  *   msi_fertig PATH            the copies kept aside dropped
  *
  * 9 for a command line it does not understand.
@@ -142,13 +141,11 @@ int main(int argc, char** argv)
         rc = practice_box(argc, argv);
     else if (strcmp(command, "msi_ini") == 0 && argc == 5)
         rc = msi_write_ini(argv[2], argv[3], argv[4]);
-    else if (strcmp(command, "msi_zurueck") == 0 && argc == 3)
-        rc = msi_restore_ini(argv[2]);
     else if (strcmp(command, "msi_fertig") == 0 && argc == 3)
         rc = msi_drop_kept_ini(argv[2]);
     if (rc == exit_usage)
         std::fputs("karvi_setup_hilfe: ini PFAD NAME SLAVE | tauschen NEU ZIEL ... | belegt DATEI ... | "
-                   "uebungsbox PFAD | msi_ini PFAD NAME SLAVE | msi_zurueck PFAD | msi_fertig PFAD\r\n", stdout);
+                   "uebungsbox PFAD | msi_ini PFAD NAME SLAVE | msi_fertig PFAD\r\n", stdout);
     std::fflush(stdout);
     return rc;
 }
