@@ -65,14 +65,17 @@ int run(const std::string& path, const std::string& arguments)
     return waited == WAIT_OBJECT_0 ? static_cast<int>(code) : -2;
 }
 
-/* msiexec ACTION PACKAGE /qn with a fresh verbose log, and the arguments */
-int msiexec(const char* action, const std::string& package, const std::string& arguments = "")
+/* msiexec ACTION PACKAGE, silent (or with the reduced user interface,
+   which runs the client's UI sequence), with a fresh verbose log and the
+   arguments */
+int msiexec(const char* action, const std::string& package, const std::string& arguments = "",
+            const char* ui = "/qn")
 {
     DeleteFileA(msi_log);
     char system[MAX_PATH];
     GetSystemDirectoryA(system, MAX_PATH);
-    return run(std::string(system) + "\\msiexec.exe",
-               std::string(action) + " \"" + program_file(package.c_str()) + "\" /qn /l*v " + msi_log + " " + arguments);
+    return run(std::string(system) + "\\msiexec.exe", std::string(action) + " \"" + program_file(package.c_str()) +
+                                                          "\" " + ui + " /l*v " + msi_log + " " + arguments);
 }
 
 const std::string with_folder = "\"TREIBERORDNER=" + folder + "\"";
@@ -256,6 +259,31 @@ TEST_F(msi_test, without_the_check_feature_only_the_drivers_come)
     EXPECT_FALSE(exists(folder + "\\host_console.exe"));
     EXPECT_TRUE(shortcut_there("Liesmich"));
     EXPECT_FALSE(shortcut_there("Interface-Pr\xFC" "fung"));
+}
+
+// --------------------------------------------------------------- the folder
+// With a user interface the client reads the signed-in user's LOGOTreiber
+// before it hands over to the elevated server; silent, the folder must be
+// given: a start-up script runs as the system account, whose LOGOTreiber
+// is none of a teacher's.
+TEST_F(msi_test, with_a_user_interface_the_users_folder_is_taken)
+{
+    const std::string own = "C:\\Schule\\Vom Benutzer";
+    make_folders(own);
+    set_driver_directory((own + "\\").c_str());
+    ASSERT_EQ(msiexec("/i", MSI_NEW, "PORT=COM5", "/qr"), 0) << logs();
+    EXPECT_TRUE(exists(own + "\\comZendro.dll"));
+    EXPECT_NE(read_whole_file(own + "\\comZendro.INI").find("Name=COM5\r\n"), std::string::npos);
+    EXPECT_EQ(msi_install_location(), own + "\\");
+    EXPECT_NE(read_whole_file(msi_log).find("LOGOTreiber des angemeldeten Benutzers: " + own),
+              std::string::npos) << logs();
+}
+
+TEST_F(msi_test, silent_the_users_folder_is_not_taken)
+{
+    EXPECT_EQ(msiexec("/i", MSI_NEW, "PORT=COM5"), 1603) << logs();
+    EXPECT_TRUE(folder_files(folder).empty());
+    EXPECT_TRUE(entries().empty());
 }
 
 // --------------------------------------------------------------- refusals
