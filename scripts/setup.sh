@@ -6,7 +6,8 @@
 # for the native one), Google Benchmark, clang with its sanitizer and fuzzer
 # runtime, and Free Pascal with its sources and fpcmake (from them
 # scripts/fpc_win32.sh builds the compiler of the Pascal test host), NSIS
-# for the setup program and 7-Zip to check its contents. Run as root it
+# for the setup program, 7-Zip to check its contents, and wixl and
+# msitools for the MSI. Run as root it
 # installs what is missing; when everything is there it says so in one
 # line. Not root: it only says what is missing.
 #
@@ -25,6 +26,8 @@ packages="cmake make g++ g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:
 packages="$packages xvfb xauth x11-apps imagemagick x11-utils"
 # the setup program (tools/setup) and the check of what it holds (dist/check_setup.sh)
 packages="$packages nsis p7zip-full"
+# the MSI (tools/msi): wixl builds it, msibuild completes it, msiinfo checks it
+packages="$packages wixl msitools"
 
 missing=
 for p in $packages; do

@@ -4,6 +4,8 @@
 ;   VERSION   the package version (1.0.0)
 ;   FILES     the folder holding what it installs, as in the ZIP, and the
 ;             helper karvi_setup_hilfe.exe
+;   SHIPPED   shipped_files.nsh, the lists of the files it installs, written
+;             from the one list of shipped files (dist/shipped_files.cmake)
 ;   OUT_FILE  the setup program to write
 ;
 ; Who does what. The driver folder usually lies under "Program Files
@@ -28,6 +30,7 @@
 !define exit_in_use 5         ; a file is in use (Karvi running); nothing changed
 !define exit_ini 6            ; comZendro.INI could not be written
 !define exit_foreign_box 7    ; a Zendro40.DLL not ours is there: no practice box
+!define exit_msi_installed 8  ; the drivers are installed by the MSI; nothing changed
 ; Every run appends to one log, $log_file below.
 
 Unicode true
@@ -49,10 +52,10 @@ ManifestDPIAware true
 !define driver_key "Software\KARVI\Allgemein"
 !define helper "$PLUGINSDIR\karvi_setup_hilfe.exe"
 !define switches_file "$PLUGINSDIR\schalter.ini"   ; the helper's reading of the command line
-; what lies in the driver folder after an installation, by component
-!define driver_files "comZendro.dll usbZendro40.dll LIESMICH.txt README.txt LICENSE.txt"
-!define check_files "interface_pruefung.exe"
-!define console_files "host_console.exe pruefen_seriell.txt pruefen_usb.txt"
+; what lies in the driver folder after an installation, by component:
+; driver_files, check_files, console_files, with the macros file_PART
+; and remove_shipped
+!include "${SHIPPED}"
 
 Name "${product} ${VERSION}"
 Caption "${product} ${VERSION} installieren"
@@ -269,6 +272,7 @@ SectionEnd
 
 Function .onInit
     !insertmacro open_log "Installation"
+    Call refuse_over_msi
     InitPluginsDir
     File "/oname=${helper}" "${FILES}\karvi_setup_hilfe.exe"
     Call read_switches
@@ -368,6 +372,22 @@ Function read_switches
     System::Call 'kernel32::GetCommandLineW() p .r0'
     System::Call 'kernel32::SetEnvironmentVariableW(w "KARVI_SETUP_BEFEHLSZEILE", p r0)'
     ${helper_run} `schalter "${switches_file}"`
+FunctionEnd
+
+; The MSI and the setup do not install over each other: Windows Installer
+; would go on counting its files as installed. The MSI is found by its
+; UpgradeCode, which every version of it has.
+Function refuse_over_msi
+    System::Call 'msi::MsiEnumRelatedProductsW(w "${msi_upgrade_code}", i 0, i 0, w .r1) i .r0'
+    ${If} $0 == 0
+        ${log} "Die Karvi-Treiber sind schon mit dem MSI-Paket installiert (Produktcode $1). Entfernen Sie es \
+          zuerst unter „Apps“ oder mit msiexec /x $1 /qn (comZendro.INI bleibt dabei). Es wurde nichts geändert."
+        MessageBox MB_OK|MB_ICONSTOP "Die Karvi-Treiber sind schon mit dem MSI-Paket installiert.$\r$\n$\r$\n\
+          Entfernen Sie es zuerst unter „Apps“ oder mit msiexec /x $1 /qn (comZendro.INI bleibt dabei). \
+          Es wurde nichts geändert." /SD IDOK
+        SetErrorLevel ${exit_msi_installed}
+        Quit
+    ${EndIf}
 FunctionEnd
 
 Function without_trailing_backslash
@@ -537,15 +557,15 @@ Function install
     ; the new files, unpacked beside the helper first
     StrCpy $R1 "$PLUGINSDIR\neu"
     SetOutPath "$R1"
-    File "${FILES}\comZendro.dll" "${FILES}\usbZendro40.dll" "${FILES}\LIESMICH.txt" "${FILES}\README.txt" \
-         "${FILES}\LICENSE.txt" "${FILES}\comZendro.INI"
+    !insertmacro file_driver
+    !insertmacro file_settings
     StrCpy $R2 "${driver_files}"
     ${If} ${SectionIsSelected} ${section_check}
-        File "${FILES}\interface_pruefung.exe"
+        !insertmacro file_check
         StrCpy $R2 "$R2 ${check_files}"
     ${EndIf}
     ${If} ${SectionIsSelected} ${section_console}
-        File "${FILES}\host_console.exe" "${FILES}\pruefen_seriell.txt" "${FILES}\pruefen_usb.txt"
+        !insertmacro file_console
         StrCpy $R2 "$R2 ${console_files}"
     ${EndIf}
     StrCpy $R3 ""
@@ -674,15 +694,7 @@ Section "Uninstall"
         SetErrorLevel ${exit_in_use}
         Quit
     ${EndIf}
-    !insertmacro remove comZendro.dll
-    !insertmacro remove usbZendro40.dll
-    !insertmacro remove interface_pruefung.exe
-    !insertmacro remove host_console.exe
-    !insertmacro remove LIESMICH.txt
-    !insertmacro remove README.txt
-    !insertmacro remove LICENSE.txt
-    !insertmacro remove pruefen_seriell.txt
-    !insertmacro remove pruefen_usb.txt
+    !insertmacro remove_shipped
     ${If} $practice_dir != ""
         ${helper_run} `uebungsbox "$practice_dir\Zendro40.DLL"`
         ${If} $0 == 0

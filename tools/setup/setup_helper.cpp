@@ -22,6 +22,13 @@
  *   uebungsbox PATH            whose Zendro40.DLL PATH is: 0 ours (the
  *                              practice box), 1 another's, 2 no file
  *
+ * and for the MSI, which installs it in the driver folder (msi_ini.h):
+ *
+ *   msi_ini PATH NAME SLAVE    the INI kept aside, then written as the
+ *                              setup writes it (the sample, which the
+ *                              helper carries, where there is none)
+ *   msi_fertig PATH            the copies kept aside dropped
+ *
  * 9 for a command line it does not understand.
  */
 #include <cstdio>
@@ -33,10 +40,10 @@
 
 #include "file_swap.h"
 #include "ini_file.h"
-#include "port_check.h"
+#include "msi_ini.h"
 #include "practice_box_owner.h"
+#include "setting_rules.h"
 #include "setup_switches.h"
-#include "settings_explain.h"
 #include "system_dll.h"
 #include "text_1252.h"
 
@@ -52,17 +59,14 @@ const int exit_ini_not_written = 6;
    (an empty one keeps its key); anything else leaves the file as it is */
 bool setting_refused(std::string& port, const std::string& slave)
 {
-    if (!port.empty() && judge_port_to_write(port) != port_may_be_written) {
+    const setting_fault fault = check_settings(port, slave);
+    if (fault == port_unusable)
         std::printf("Nicht geschrieben: /PORT=%s ist kein COM-Anschluss, den der Treiber so öffnet "
                     "(etwa /PORT=COM4).\r\n", port.c_str());
-        return true;
-    }
-    if (!slave.empty() && slave != "1" && slave != "2") {
+    else if (fault == slave_unusable)
         std::printf("Nicht geschrieben: /SLAVE=%s, es gibt nur /SLAVE=1 (ohne Erweiterungs-Interface) und "
                     "/SLAVE=2 (mit).\r\n", slave.c_str());
-        return true;
-    }
-    return false;
+    return fault != settings_fine;
 }
 
 int write_ini(int argc, char** argv)
@@ -204,9 +208,13 @@ int main(int argc, char** argv)
         rc = in_use(argc, argv);
     else if (strcmp(command, "uebungsbox") == 0)
         rc = practice_box(argc, argv);
+    else if (strcmp(command, "msi_ini") == 0 && argc == 5)
+        rc = msi_write_ini(argv[2], argv[3], argv[4]);
+    else if (strcmp(command, "msi_fertig") == 0 && argc == 3)
+        rc = msi_drop_kept_ini(argv[2]);
     if (rc == exit_usage)
-        std::fputs("karvi_setup_hilfe: schalter DATEI | ini PFAD NAME SLAVE [neu] | tauschen NEU ZIEL ... | belegt DATEI ... | "
-                   "uebungsbox PFAD\r\n", stdout);
+        std::fputs("karvi_setup_hilfe: schalter DATEI | ini PFAD NAME SLAVE [neu] | tauschen NEU ZIEL ... | "
+                   "belegt DATEI ... | uebungsbox PFAD | msi_ini PFAD NAME SLAVE | msi_fertig PFAD\r\n", stdout);
     std::fflush(stdout);
     return rc;
 }
