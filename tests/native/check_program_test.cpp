@@ -1,11 +1,12 @@
-// The check program's own pure parts: the options carried over a restart,
-// the USB page's verdict. (The settings' explanation, the INI file and the
+// The check program's own pure parts: the options carried over a restart
+// and the folder handed over with them, the USB page's verdict. (The settings' explanation, the INI file and the
 // port search's wording are the tools' shared floor: tools_shared_test.cpp.)
 // Compiled from UTF-8 into code page 1252, as the program is.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "handed_folder.h"
 #include "start_options.h"
 #include "usb_verdict.h"
 
@@ -44,6 +45,125 @@ TEST(check_start, options_carried_over_a_restart)
     EXPECT_EQ(back.slave, 2);
     EXPECT_EQ(back.found, (std::vector<std::string>{"COM5", "COM7"}));
     EXPECT_EQ(restart_arguments("", 1, {}), "/neustart /anschluss: /slave:1");
+}
+
+/* what the first program hands over comes back whole from the restarted
+   program's command line, as Windows builds it: the program's name, then
+   the parameters */
+TEST(check_start, the_folder_goes_over_a_restart_in_quotes_and_comes_back_whole)
+{
+    struct handed {
+        std::wstring folder;
+        std::wstring argument;   /* as it stands on the command line */
+        std::wstring back;       /* as the restarted program reads it */
+        folder_verdict verdict = folder_ok;
+    };
+    const handed cases[] = {
+        {L"C:\\Program Files (x86)\\Karvi\\Treiber", L"/ordner:\"C:\\Program Files (x86)\\Karvi\\Treiber\"",
+         L"C:\\Program Files (x86)\\Karvi\\Treiber"},
+        /* a trailing backslash would make the closing quote part of the
+           folder for most readers of a command line */
+        {L"C:\\Karvi\\", L"/ordner:\"C:\\Karvi\"", L"C:\\Karvi"},
+        {L"C:\\", L"/ordner:\"C:\"", L"C:"},
+        {L"\\\\schulserver\\lehrer\\Müller\\Karvi", L"/ordner:\"\\\\schulserver\\lehrer\\Müller\\Karvi\"",
+         L"\\\\schulserver\\lehrer\\Müller\\Karvi"},
+        /* letters outside code page 1252 survive the wide command line */
+        {L"D:\\\u0141\u00f3d\u017a \u0417\u0430\u043d", L"/ordner:\"D:\\\u0141\u00f3d\u017a \u0417\u0430\u043d\"",
+         L"D:\\\u0141\u00f3d\u017a \u0417\u0430\u043d"},
+        /* option words inside the folder stay the folder (which no folder
+           can be called) */
+        {L"C:\\x /anschluss:LPT1 /seite:installieren /ordner:C:\\y", L"",
+         L"C:\\x /anschluss:LPT1 /seite:installieren /ordner:C:\\y", folder_bad_character},
+    };
+    for (const auto& c : cases) {
+        const std::wstring parameters = restart_parameters("uebernehmen", "COM7", 2, {"COM5", "COM7"}, c.folder);
+        if (!c.argument.empty()) {
+            EXPECT_EQ(parameters, L"/seite:uebernehmen /neustart /anschluss:COM7 /slave:2 /gefunden:COM5,COM7 " +
+                                      c.argument);
+        }
+        const std::wstring line = L"\"C:\\Program Files\\Karvi\\interface_pruefung.exe\" " + parameters;
+        const folder_option o = parse_folder_option(command_arguments(line));
+        EXPECT_EQ(o.count, 1);
+        EXPECT_FALSE(o.stray_quote);
+        EXPECT_EQ(o.value, c.back);
+        EXPECT_EQ(judge_folder_option(o), c.verdict);
+        /* the other options, read from the narrow command line, are those handed over */
+        std::string narrow;
+        for (wchar_t ch : parameters)
+            narrow += ch < 0x80 ? static_cast<char>(ch) : '?';
+        const start_options options = parse_start_options(narrow.c_str());
+        EXPECT_EQ(options.port, "COM7");
+        EXPECT_EQ(options.slave, 2);
+        EXPECT_EQ(options.found, (std::vector<std::string>{"COM5", "COM7"}));
+    }
+    /* none where the first program knows no folder */
+    EXPECT_EQ(restart_parameters("uebernehmen", "", 1, {}, L""), L"/seite:uebernehmen /neustart /anschluss: /slave:1");
+    EXPECT_EQ(parse_folder_option(L"/seite:uebernehmen /neustart").count, 0);
+    EXPECT_EQ(command_words("/seite:live \"a b\" c\t d"),
+              (std::vector<std::string>{"/seite:live", "\"a b\"", "c", "d"}));
+}
+
+TEST(check_start, what_the_restarted_program_refuses_of_a_folder)
+{
+    struct line {
+        const wchar_t* arguments;   /* after the program's name */
+        folder_verdict verdict;
+    };
+    const line cases[] = {
+        {L"/ordner:\"C:\\Karvi\\Treiber\"", folder_ok},
+        {L"/ordner:C:\\Karvi", folder_ok},
+        {L"/ordner:\"\\\\server\\freigabe\"", folder_ok},
+        {L"/ordner:\"H:\\Karvi\\..\\..\\Windows\"", folder_with_dots},
+        {L"/ordner:\"C:\\Karvi\\..\"", folder_with_dots},
+        {L"/ordner:\"C:\\Karvi\\. .\\System32\"", folder_with_dots},
+        {L"/ordner:\"C:\\.\\Karvi\"", folder_with_dots},
+        {L"/ordner:\"C:\\Kar\"vi\"", folder_with_quote},
+        {L"/ordner:\"C:\\Karvi\"x\" /slave:2", folder_with_quote},
+        {L"/ordner:C:\\Kar\"vi", folder_with_quote},
+        {L"/ordner:\"C:\\Karvi", folder_with_quote},
+        {L"/ordner:\"Karvi\\Treiber\"", folder_not_absolute},
+        {L"/ordner:\"\\Karvi\"", folder_not_absolute},
+        {L"/ordner:\"C:Karvi\"", folder_not_absolute},
+        {L"/ordner:\"\\\\server\"", folder_not_absolute},
+        {L"/ordner:\"\\\\server\\\\x\"", folder_not_absolute},
+        {L"/ordner:\"\\\\.\\COM1\"", folder_not_absolute},
+        {L"/ordner:\"\\\\?\\C:\\Karvi\"", folder_bad_character},
+        {L"/ordner:\"C:\\Karvi:versteckt\"", folder_bad_character},
+        {L"/ordner:\"C:/Karvi\"", folder_bad_character},
+        {L"/ordner:\"C:\\Kar*\"", folder_bad_character},
+        {L"/ordner:\"C:\\Kar\tvi\"", folder_bad_character},
+        {L"/ordner:", folder_not_given},
+        {L"/ordner:\"\"", folder_not_given},
+        {L"/ordner:\"\\\"", folder_not_given},
+        {L"/ordner:\"C:\\a\" /ordner:\"C:\\a\"", folder_given_twice},
+        {L"/ordner:\"C:\\a\" /ordner:", folder_given_twice},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(judge_folder_option(parse_folder_option(c.arguments)), c.verdict) << c.arguments;
+
+    EXPECT_EQ(judge_folder_text(L"C:\\" + std::wstring(230, L'a')), folder_ok);
+    EXPECT_EQ(judge_folder_text(L"C:\\" + std::wstring(243, L'a')), folder_too_long);
+    EXPECT_EQ(folder_root(L"C:\\Karvi\\Treiber"), L"C:\\");
+    EXPECT_EQ(folder_root(L"C:"), L"C:\\");
+    EXPECT_EQ(folder_root(L"\\\\server\\freigabe\\Karvi"), L"\\\\server\\freigabe\\");
+    EXPECT_EQ(folder_root(L"Karvi"), L"");
+    EXPECT_EQ(command_arguments(L"\"C:\\Program Files\\p.exe\"  /ordner:x"), L"/ordner:x");
+    EXPECT_EQ(command_arguments(L"p.exe /ordner:x"), L"/ordner:x");
+    EXPECT_EQ(command_arguments(L"\"C:\\p.exe\""), L"");
+}
+
+TEST(check_start, a_folder_refused_is_named_with_what_to_do)
+{
+    const std::string drive = folder_refusal_text(folder_drive_not_seen, "H:\\Karvi", "H:\\");
+    EXPECT_NE(drive.find("„H:\\Karvi“"), std::string::npos) << drive;
+    EXPECT_NE(drive.find("Laufwerk H: ist nur in der Anmeldung des Windows-Benutzers verbunden"), std::string::npos)
+        << drive;
+    EXPECT_NE(drive.find("Tragen Sie in LOGOTreiber den Ordner als Netzwerkpfad ein"), std::string::npos) << drive;
+    const std::string share = folder_refusal_text(folder_share_not_seen, "\\\\srv\\lehrer\\Karvi", "\\\\srv\\lehrer\\");
+    EXPECT_NE(share.find("erreicht die Freigabe \\\\srv\\lehrer nicht"), std::string::npos) << share;
+    for (int v = folder_not_given; v <= folder_not_code_page; ++v)
+        EXPECT_FALSE(folder_refusal_text(static_cast<folder_verdict>(v), "C:\\x", "C:\\").empty()) << v;
+    EXPECT_TRUE(folder_refusal_text(folder_ok, "C:\\x", "C:\\").empty());
 }
 }
 
