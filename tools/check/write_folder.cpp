@@ -87,8 +87,10 @@ folder_verdict check_folder(const std::wstring& folder, std::string* ini_file)
     /* "C:" is the drive's top folder */
     const std::wstring asked = f.size() == 2 ? f + L"\\" : f;
     const DWORD attributes = GetFileAttributesW(asked.c_str());
+    const DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (!root_seen(root))
+        /* a share's folder this account may not read is not seen either */
+        if ((root.size() > 3 && error == ERROR_ACCESS_DENIED) || !root_seen(root))
             return root.size() == 3 ? folder_drive_not_seen : folder_share_not_seen;
         return folder_missing;
     }
