@@ -19,9 +19,10 @@
 # x11-utils, wine, and the built trees (scripts/build.sh).
 #
 # To add a picture, add a line to the list of shots at the end:
-#   shot NAME PAGE [SECONDS]
+#   shot NAME PAGE [SECONDS [ARGUMENT...]]
 # takes docs/images/NAME.png of the program started with /seite:PAGE (which
-# runs the page's action once), after SECONDS (default 3) of its running.
+# runs the page's action once) and the ARGUMENTs, after SECONDS (default 3)
+# of its running.
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -97,9 +98,10 @@ grep -q ready "$work/sim.out" || { echo "screenshots.sh: the box simulator did n
 # for its window, let it work, grab the desktop, end the program
 shot() {
     local name=$1 page=$2 seconds=${3:-3}
+    shift $(($# < 3 ? $# : 3))
     [ "$wanted" = "  " ] || [[ "$wanted" == *" $name "* ]] || return 0
     list_ports
-    wine explorer /desktop=shot,700x620 'C:\Karvi\Treiber\interface_pruefung.exe' "/seite:$page" >>"$log" 2>&1 &
+    wine explorer /desktop=shot,700x620 'C:\Karvi\Treiber\interface_pruefung.exe' "/seite:$page" "$@" >>"$log" 2>&1 &
     local pid=$!
     for _ in $(seq 100); do
         xwininfo -root -tree 2>/dev/null | grep -q '"shot' && break
@@ -115,7 +117,9 @@ shot() {
 
 shot check_einstellungen einstellungen
 shot check_suchen suchen
-shot check_uebernehmen uebernehmen
+# as the restart with administrator rights starts it (Wine runs every
+# program elevated): handed the driver folder
+shot check_uebernehmen uebernehmen 3 /neustart /anschluss:COM5 /slave:2 '/ordner:C:\Karvi\Treiber'
 shot check_live live 4
 shot check_usb usb
 shot check_installieren installieren

@@ -1,135 +1,16 @@
-// The check program's own pure parts: the wording of a port search and
-// its port list, the options carried over a restart, the USB page's
-// verdict. (The settings' explanation and the INI file are the tools'
-// shared floor: tools_shared_test.cpp.)
+// The check program's own pure parts: the options carried over a restart
+// and the folder handed over with them, the USB page's verdict. (The settings' explanation, the INI file and the
+// port search's wording are the tools' shared floor: tools_shared_test.cpp.)
 // Compiled from UTF-8 into code page 1252, as the program is.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "port_list.h"
-#include "probe_verdict.h"
+#include "handed_folder.h"
 #include "start_options.h"
 #include "usb_verdict.h"
 
 namespace {
-
-TEST(check_search, verdicts)
-{
-    struct verdict {
-        probe_result r;
-        bool box, both_whole;
-        const char* expected;
-    };
-    auto replies = [](const char* port, size_t master, size_t both) {
-        probe_result r;
-        r.port = port;
-        r.master_bytes = master;
-        r.both_bytes = both;
-        return r;
-    };
-    auto failed = [](const char* port, unsigned long error, bool set_up_failed) {
-        probe_result r;
-        r.port = port;
-        r.open_error = error;
-        r.set_up_failed = set_up_failed;
-        return r;
-    };
-    probe_result cancelled = replies("COM9", 0, 0);
-    cancelled.cancelled = true;
-    const verdict cases[] = {
-        /* a box without an extension box answers both frames: said as seen */
-        {replies("COM5", 1, 2), true, true,
-         "COM5: Interface antwortet, auf die Abfrage ohne und auf die mit Erweiterungs-Interface."},
-        {replies("COM5", 1, 1), true, false,
-         "COM5: Interface antwortet, aber nicht vollständig auf beide Abfragen (ohne Erweiterungs-Interface: 1 von 1 "
-         "Byte, mit: 1 von 2 Bytes)."},
-        {replies("COM5", 1, 0), true, false, "mit: 0 von 2 Bytes"},
-        {replies("COM5", 0, 2), true, false, "ohne Erweiterungs-Interface: 0 von 1 Byte"},
-        {replies("COM7", 0, 0), false, false, "COM7: Kein Interface antwortet"},
-        {failed("COM8", 0, true), false, false, "COM8: Lässt sich öffnen, aber nicht auf 9600 Baud einstellen"},
-        {failed("COM9", 2, false), false, false, "COM9: Diesen Anschluss gibt es nicht"},
-        {failed("COM3", 5, false), false, false, "ein anderes Programm hält den Anschluss offen"},
-        {failed("COM3", 5, false), false, false, "oder dieser Windows-Benutzer darf den Anschluss nicht öffnen"},
-        {failed("COM4", 31, false), false, false, "COM4: Windows meldet Fehler 31."},
-        {cancelled, false, false, "COM9: Abgebrochen, bevor Windows den Anschluss geöffnet hatte; er ist wieder geschlossen."},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(box_answers(c.r), c.box) << c.expected;
-        EXPECT_EQ(both_replies_whole(c.r), c.both_whole) << c.expected;
-        EXPECT_NE(probe_text(c.r).find(c.expected), std::string::npos) << probe_text(c.r);
-        /* no reply shows an extension box */
-        EXPECT_EQ(probe_text(c.r).find("Erweiterungs-Interface antwortet"), std::string::npos) << probe_text(c.r);
-    }
-}
-
-TEST(check_search, summary_names_every_answering_port_and_claims_no_extension_box)
-{
-    struct summary {
-        std::vector<std::string> answering;
-        bool cancelled;
-        const char* expected;
-        bool extension_note;
-    };
-    const summary cases[] = {
-        {{}, false, "An keinem Anschluss antwortet ein Interface. Ist es eingeschaltet und das Kabel fest?", false},
-        {{}, true, "Bis zum Abbruch hat an keinem Anschluss ein Interface geantwortet.", false},
-        {{"COM5"}, false, "Das Interface hängt an COM5. Auf der Seite „Übernehmen“ tragen Sie das in comZendro.INI ein.",
-         true},
-        {{"COM5"}, true, "Das Interface hängt an COM5 (bis zum Abbruch).", true},
-        {{"COM5", "COM7"}, false,
-         "An mehreren Anschlüssen antwortet ein Interface: COM5 und COM7. Wählen Sie oben bei „Interface an:“, mit "
-         "welchem Karvi arbeiten soll; die Seite „Übernehmen“ trägt diesen Anschluss ein.",
-         true},
-        {{"COM3", "COM5", "COM12"}, false, "ein Interface: COM3, COM5 und COM12.", true},
-    };
-    for (const auto& c : cases) {
-        const std::string t = search_summary(c.answering, c.cancelled);
-        EXPECT_NE(t.find(c.expected), std::string::npos) << t;
-        const bool note = t.find("Ob ein Erweiterungs-Interface angeschlossen ist, zeigt die Suche nicht: auch ein "
-                                 "Interface ohne Erweiterung antwortet auf die Abfrage mit Erweiterungs-Interface. "
-                                 "„Übernehmen“ lässt deshalb Slave, wie es in comZendro.INI steht") != std::string::npos;
-        EXPECT_EQ(note, c.extension_note) << t;
-        if (c.extension_note) {
-            EXPECT_NE(t.find("Eingänge 9–16"), std::string::npos) << t;
-        }
-    }
-    probe_result silent, answering;
-    silent.port = "COM3";
-    answering.port = "COM5";
-    answering.master_bytes = 1;
-    EXPECT_EQ(answering_ports({silent, answering, answering}), (std::vector<std::string>{"COM5", "COM5"}));
-}
-
-TEST(check_search, progress_lines)
-{
-    EXPECT_EQ(progress_text("COM7", 2, 4), "Prüfe COM7 (2 von 4) …");
-    EXPECT_EQ(finished_text(4, 4, false), "Fertig: 4 Anschlüsse geprüft.");
-    EXPECT_EQ(finished_text(1, 1, false), "Fertig: 1 Anschluss geprüft.");
-    EXPECT_EQ(finished_text(1, 3, true), "Abgebrochen nach 1 von 3 Anschlüssen.");
-}
-
-TEST(check_search, port_list_from_serialcomm_and_the_device_names)
-{
-    const char devices[] = "C:\0COM12\0LPT1\0com3\0COM0\0COM\0COMX\0NUL\0GLOBALROOT\0COM5\0\0";
-    EXPECT_EQ(com_names_in_device_list(devices, sizeof devices - 1),
-              (std::vector<std::string>{"COM12", "COM3", "COM5"}));
-    /* a buffer that ends without its final zero */
-    const char cut[] = {'C', 'O', 'M', '4', '\0', 'C', 'O', 'M', '6'};
-    EXPECT_EQ(com_names_in_device_list(cut, sizeof cut), (std::vector<std::string>{"COM4", "COM6"}));
-    EXPECT_TRUE(com_names_in_device_list("", 0).empty());
-
-    const auto ports = merge_port_lists({"COM10", "COM3", "COM5"}, {"COM5", "COM12", "com3", "COM2"});
-    std::string t;
-    for (const auto& p : ports)
-        t += p.name + (p.in_serialcomm ? " " : "* ");
-    EXPECT_EQ(t, "COM2* COM3 COM5 COM10 COM12* ");
-    EXPECT_EQ(port_list_text(ports),
-              "COM-Anschlüsse, die Windows kennt (HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM und die "
-              "Gerätenamen von Windows):\r\n  COM2*  COM3  COM5  COM10  COM12*\r\n  * nur als Gerätename, nicht in "
-              "SERIALCOMM (manche virtuellen COM-Treiber, oder ein von Hand verbundener Anschluss)\r\n");
-    EXPECT_EQ(port_list_text(merge_port_lists({"COM1"}, {})).find("nur als Gerätename"), std::string::npos);
-}
 
 TEST(check_start, options_carried_over_a_restart)
 {
@@ -164,6 +45,125 @@ TEST(check_start, options_carried_over_a_restart)
     EXPECT_EQ(back.slave, 2);
     EXPECT_EQ(back.found, (std::vector<std::string>{"COM5", "COM7"}));
     EXPECT_EQ(restart_arguments("", 1, {}), "/neustart /anschluss: /slave:1");
+}
+
+/* what the first program hands over comes back whole from the restarted
+   program's command line, as Windows builds it: the program's name, then
+   the parameters */
+TEST(check_start, the_folder_goes_over_a_restart_in_quotes_and_comes_back_whole)
+{
+    struct handed {
+        std::wstring folder;
+        std::wstring argument;   /* as it stands on the command line */
+        std::wstring back;       /* as the restarted program reads it */
+        folder_verdict verdict = folder_ok;
+    };
+    const handed cases[] = {
+        {L"C:\\Program Files (x86)\\Karvi\\Treiber", L"/ordner:\"C:\\Program Files (x86)\\Karvi\\Treiber\"",
+         L"C:\\Program Files (x86)\\Karvi\\Treiber"},
+        /* a trailing backslash would make the closing quote part of the
+           folder for most readers of a command line */
+        {L"C:\\Karvi\\", L"/ordner:\"C:\\Karvi\"", L"C:\\Karvi"},
+        {L"C:\\", L"/ordner:\"C:\"", L"C:"},
+        {L"\\\\schulserver\\lehrer\\Müller\\Karvi", L"/ordner:\"\\\\schulserver\\lehrer\\Müller\\Karvi\"",
+         L"\\\\schulserver\\lehrer\\Müller\\Karvi"},
+        /* letters outside code page 1252 survive the wide command line */
+        {L"D:\\\u0141\u00f3d\u017a \u0417\u0430\u043d", L"/ordner:\"D:\\\u0141\u00f3d\u017a \u0417\u0430\u043d\"",
+         L"D:\\\u0141\u00f3d\u017a \u0417\u0430\u043d"},
+        /* option words inside the folder stay the folder (which no folder
+           can be called) */
+        {L"C:\\x /anschluss:LPT1 /seite:installieren /ordner:C:\\y", L"",
+         L"C:\\x /anschluss:LPT1 /seite:installieren /ordner:C:\\y", folder_bad_character},
+    };
+    for (const auto& c : cases) {
+        const std::wstring parameters = restart_parameters("uebernehmen", "COM7", 2, {"COM5", "COM7"}, c.folder);
+        if (!c.argument.empty()) {
+            EXPECT_EQ(parameters, L"/seite:uebernehmen /neustart /anschluss:COM7 /slave:2 /gefunden:COM5,COM7 " +
+                                      c.argument);
+        }
+        const std::wstring line = L"\"C:\\Program Files\\Karvi\\interface_pruefung.exe\" " + parameters;
+        const folder_option o = parse_folder_option(command_arguments(line));
+        EXPECT_EQ(o.count, 1);
+        EXPECT_FALSE(o.stray_quote);
+        EXPECT_EQ(o.value, c.back);
+        EXPECT_EQ(judge_folder_option(o), c.verdict);
+        /* the other options, read from the narrow command line, are those handed over */
+        std::string narrow;
+        for (wchar_t ch : parameters)
+            narrow += ch < 0x80 ? static_cast<char>(ch) : '?';
+        const start_options options = parse_start_options(narrow.c_str());
+        EXPECT_EQ(options.port, "COM7");
+        EXPECT_EQ(options.slave, 2);
+        EXPECT_EQ(options.found, (std::vector<std::string>{"COM5", "COM7"}));
+    }
+    /* none where the first program knows no folder */
+    EXPECT_EQ(restart_parameters("uebernehmen", "", 1, {}, L""), L"/seite:uebernehmen /neustart /anschluss: /slave:1");
+    EXPECT_EQ(parse_folder_option(L"/seite:uebernehmen /neustart").count, 0);
+    EXPECT_EQ(command_words("/seite:live \"a b\" c\t d"),
+              (std::vector<std::string>{"/seite:live", "\"a b\"", "c", "d"}));
+}
+
+TEST(check_start, what_the_restarted_program_refuses_of_a_folder)
+{
+    struct line {
+        const wchar_t* arguments;   /* after the program's name */
+        folder_verdict verdict;
+    };
+    const line cases[] = {
+        {L"/ordner:\"C:\\Karvi\\Treiber\"", folder_ok},
+        {L"/ordner:C:\\Karvi", folder_ok},
+        {L"/ordner:\"\\\\server\\freigabe\"", folder_ok},
+        {L"/ordner:\"H:\\Karvi\\..\\..\\Windows\"", folder_with_dots},
+        {L"/ordner:\"C:\\Karvi\\..\"", folder_with_dots},
+        {L"/ordner:\"C:\\Karvi\\. .\\System32\"", folder_with_dots},
+        {L"/ordner:\"C:\\.\\Karvi\"", folder_with_dots},
+        {L"/ordner:\"C:\\Kar\"vi\"", folder_with_quote},
+        {L"/ordner:\"C:\\Karvi\"x\" /slave:2", folder_with_quote},
+        {L"/ordner:C:\\Kar\"vi", folder_with_quote},
+        {L"/ordner:\"C:\\Karvi", folder_with_quote},
+        {L"/ordner:\"Karvi\\Treiber\"", folder_not_absolute},
+        {L"/ordner:\"\\Karvi\"", folder_not_absolute},
+        {L"/ordner:\"C:Karvi\"", folder_not_absolute},
+        {L"/ordner:\"\\\\server\"", folder_not_absolute},
+        {L"/ordner:\"\\\\server\\\\x\"", folder_not_absolute},
+        {L"/ordner:\"\\\\.\\COM1\"", folder_not_absolute},
+        {L"/ordner:\"\\\\?\\C:\\Karvi\"", folder_bad_character},
+        {L"/ordner:\"C:\\Karvi:versteckt\"", folder_bad_character},
+        {L"/ordner:\"C:/Karvi\"", folder_bad_character},
+        {L"/ordner:\"C:\\Kar*\"", folder_bad_character},
+        {L"/ordner:\"C:\\Kar\tvi\"", folder_bad_character},
+        {L"/ordner:", folder_not_given},
+        {L"/ordner:\"\"", folder_not_given},
+        {L"/ordner:\"\\\"", folder_not_given},
+        {L"/ordner:\"C:\\a\" /ordner:\"C:\\a\"", folder_given_twice},
+        {L"/ordner:\"C:\\a\" /ordner:", folder_given_twice},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(judge_folder_option(parse_folder_option(c.arguments)), c.verdict) << c.arguments;
+
+    EXPECT_EQ(judge_folder_text(L"C:\\" + std::wstring(230, L'a')), folder_ok);
+    EXPECT_EQ(judge_folder_text(L"C:\\" + std::wstring(243, L'a')), folder_too_long);
+    EXPECT_EQ(folder_root(L"C:\\Karvi\\Treiber"), L"C:\\");
+    EXPECT_EQ(folder_root(L"C:"), L"C:\\");
+    EXPECT_EQ(folder_root(L"\\\\server\\freigabe\\Karvi"), L"\\\\server\\freigabe\\");
+    EXPECT_EQ(folder_root(L"Karvi"), L"");
+    EXPECT_EQ(command_arguments(L"\"C:\\Program Files\\p.exe\"  /ordner:x"), L"/ordner:x");
+    EXPECT_EQ(command_arguments(L"p.exe /ordner:x"), L"/ordner:x");
+    EXPECT_EQ(command_arguments(L"\"C:\\p.exe\""), L"");
+}
+
+TEST(check_start, a_folder_refused_is_named_with_what_to_do)
+{
+    const std::string drive = folder_refusal_text(folder_drive_not_seen, "H:\\Karvi", "H:\\");
+    EXPECT_NE(drive.find("„H:\\Karvi“"), std::string::npos) << drive;
+    EXPECT_NE(drive.find("Laufwerk H: ist nur in der Anmeldung des Windows-Benutzers verbunden"), std::string::npos)
+        << drive;
+    EXPECT_NE(drive.find("Tragen Sie in LOGOTreiber den Ordner als Netzwerkpfad ein"), std::string::npos) << drive;
+    const std::string share = folder_refusal_text(folder_share_not_seen, "\\\\srv\\lehrer\\Karvi", "\\\\srv\\lehrer\\");
+    EXPECT_NE(share.find("erreicht die Freigabe \\\\srv\\lehrer nicht"), std::string::npos) << share;
+    for (int v = folder_not_given; v <= folder_not_code_page; ++v)
+        EXPECT_FALSE(folder_refusal_text(static_cast<folder_verdict>(v), "C:\\x", "C:\\").empty()) << v;
+    EXPECT_TRUE(folder_refusal_text(folder_ok, "C:\\x", "C:\\").empty());
 }
 }
 

@@ -1,7 +1,8 @@
 // The tools' shared floor's pure parts (tools/shared): the pitfall
 // warnings of the settings' explanation, a port setting as the tools
 // judge it, comZendro.INI as Windows' profile reader sees it and its
-// line-preserving rewrite, and the PE header reading.
+// line-preserving rewrite, the PE header reading, and the port search's
+// wording and its list of ports.
 // Compiled from UTF-8 into code page 1252, as the tools are.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "pe_header.h"
 #include "port_name.h"
 #include "port_check.h"
+#include "port_list.h"
+#include "probe_verdict.h"
 #include "settings_explain.h"
 
 namespace {
@@ -397,4 +400,124 @@ TEST(check_usb, pe_header_kinds)
         EXPECT_EQ(pe_kind_of(c.data.data(), c.data.size()), c.expected);
 }
 
+}
+
+namespace {
+
+TEST(check_search, verdicts)
+{
+    struct verdict {
+        probe_result r;
+        bool box, both_whole;
+        const char* expected;
+    };
+    auto replies = [](const char* port, size_t master, size_t both) {
+        probe_result r;
+        r.port = port;
+        r.master_bytes = master;
+        r.both_bytes = both;
+        return r;
+    };
+    auto failed = [](const char* port, unsigned long error, bool set_up_failed) {
+        probe_result r;
+        r.port = port;
+        r.open_error = error;
+        r.set_up_failed = set_up_failed;
+        return r;
+    };
+    probe_result cancelled = replies("COM9", 0, 0);
+    cancelled.cancelled = true;
+    const verdict cases[] = {
+        /* a box without an extension box answers both frames: said as seen */
+        {replies("COM5", 1, 2), true, true,
+         "COM5: Interface antwortet, auf die Abfrage ohne und auf die mit Erweiterungs-Interface."},
+        {replies("COM5", 1, 1), true, false,
+         "COM5: Interface antwortet, aber nicht vollständig auf beide Abfragen (ohne Erweiterungs-Interface: 1 von 1 "
+         "Byte, mit: 1 von 2 Bytes)."},
+        {replies("COM5", 1, 0), true, false, "mit: 0 von 2 Bytes"},
+        {replies("COM5", 0, 2), true, false, "ohne Erweiterungs-Interface: 0 von 1 Byte"},
+        {replies("COM7", 0, 0), false, false, "COM7: Kein Interface antwortet"},
+        {failed("COM8", 0, true), false, false, "COM8: Lässt sich öffnen, aber nicht auf 9600 Baud einstellen"},
+        {failed("COM9", 2, false), false, false, "COM9: Diesen Anschluss gibt es nicht"},
+        {failed("COM3", 5, false), false, false, "ein anderes Programm hält den Anschluss offen"},
+        {failed("COM3", 5, false), false, false, "oder dieser Windows-Benutzer darf den Anschluss nicht öffnen"},
+        {failed("COM4", 31, false), false, false, "COM4: Windows meldet Fehler 31."},
+        {cancelled, false, false, "COM9: Abgebrochen, bevor Windows den Anschluss geöffnet hatte; er ist wieder geschlossen."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(box_answers(c.r), c.box) << c.expected;
+        EXPECT_EQ(both_replies_whole(c.r), c.both_whole) << c.expected;
+        EXPECT_NE(probe_text(c.r).find(c.expected), std::string::npos) << probe_text(c.r);
+        /* no reply shows an extension box */
+        EXPECT_EQ(probe_text(c.r).find("Erweiterungs-Interface antwortet"), std::string::npos) << probe_text(c.r);
+    }
+}
+
+TEST(check_search, summary_names_every_answering_port_and_claims_no_extension_box)
+{
+    struct summary {
+        std::vector<std::string> answering;
+        bool cancelled;
+        const char* expected;
+        bool extension_note;
+    };
+    const summary cases[] = {
+        {{}, false, "An keinem Anschluss antwortet ein Interface. Ist es eingeschaltet und das Kabel fest?", false},
+        {{}, true, "Bis zum Abbruch hat an keinem Anschluss ein Interface geantwortet.", false},
+        {{"COM5"}, false, "Das Interface hängt an COM5. Auf der Seite „Übernehmen“ tragen Sie das in comZendro.INI ein.",
+         true},
+        {{"COM5"}, true, "Das Interface hängt an COM5 (bis zum Abbruch).", true},
+        {{"COM5", "COM7"}, false,
+         "An mehreren Anschlüssen antwortet ein Interface: COM5 und COM7. Wählen Sie oben bei „Interface an:“, mit "
+         "welchem Karvi arbeiten soll; die Seite „Übernehmen“ trägt diesen Anschluss ein.",
+         true},
+        {{"COM3", "COM5", "COM12"}, false, "ein Interface: COM3, COM5 und COM12.", true},
+    };
+    for (const auto& c : cases) {
+        const std::string t = search_summary(c.answering, c.cancelled);
+        EXPECT_NE(t.find(c.expected), std::string::npos) << t;
+        const bool note = t.find("Ob ein Erweiterungs-Interface angeschlossen ist, zeigt die Suche nicht: auch ein "
+                                 "Interface ohne Erweiterung antwortet auf die Abfrage mit Erweiterungs-Interface. "
+                                 "„Übernehmen“ lässt deshalb Slave, wie es in comZendro.INI steht") != std::string::npos;
+        EXPECT_EQ(note, c.extension_note) << t;
+        if (c.extension_note) {
+            EXPECT_NE(t.find("Eingänge 9–16"), std::string::npos) << t;
+        }
+    }
+    probe_result silent, answering;
+    silent.port = "COM3";
+    answering.port = "COM5";
+    answering.master_bytes = 1;
+    EXPECT_EQ(answering_ports({silent, answering, answering}), (std::vector<std::string>{"COM5", "COM5"}));
+}
+
+TEST(check_search, progress_lines)
+{
+    EXPECT_EQ(progress_text("COM7", 2, 4), "Prüfe COM7 (2 von 4) …");
+    EXPECT_EQ(finished_text(4, 4, false), "Fertig: 4 Anschlüsse geprüft.");
+    EXPECT_EQ(finished_text(1, 1, false), "Fertig: 1 Anschluss geprüft.");
+    EXPECT_EQ(finished_text(1, 3, true), "Abgebrochen nach 1 von 3 Anschlüssen.");
+}
+
+TEST(check_search, port_list_from_serialcomm_and_the_device_names)
+{
+    const char devices[] = "C:\0COM12\0LPT1\0com3\0COM0\0COM\0COMX\0NUL\0GLOBALROOT\0COM5\0\0";
+    EXPECT_EQ(com_names_in_device_list(devices, sizeof devices - 1),
+              (std::vector<std::string>{"COM12", "COM3", "COM5"}));
+    /* a buffer that ends without its final zero */
+    const char cut[] = {'C', 'O', 'M', '4', '\0', 'C', 'O', 'M', '6'};
+    EXPECT_EQ(com_names_in_device_list(cut, sizeof cut), (std::vector<std::string>{"COM4", "COM6"}));
+    EXPECT_TRUE(com_names_in_device_list("", 0).empty());
+
+    const auto ports = merge_port_lists({"COM10", "COM3", "COM5"}, {"COM5", "COM12", "com3", "COM2"});
+    std::string t;
+    for (const auto& p : ports)
+        t += p.name + (p.in_serialcomm ? " " : "* ");
+    EXPECT_EQ(t, "COM2* COM3 COM5 COM10 COM12* ");
+    EXPECT_EQ(port_list_text(ports),
+              "COM-Anschlüsse, die Windows kennt (HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM und die "
+              "Gerätenamen von Windows):\r\n  COM2*  COM3  COM5  COM10  COM12*\r\n  * nur als Gerätename, nicht in "
+              "SERIALCOMM (manche virtuellen COM-Treiber, oder ein von Hand verbundener Anschluss)\r\n");
+    EXPECT_EQ(port_list_text(merge_port_lists({"COM1"}, {})).find("nur als Gerätename"), std::string::npos);
+}
 }

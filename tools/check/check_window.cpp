@@ -245,16 +245,18 @@ std::string control_text(int id) { return get_text(control(id)); }
 check_page page_from_command_line(const char* command_line, bool* run_action)
 {
     *run_action = false;
-    const std::string line = command_line ? command_line : "";
-    const auto at = line.find("/seite:");
-    if (at == std::string::npos)
+    /* the first /seite: word; a folder handed over in quotes is no option */
+    for (const std::string& word : command_words(command_line ? command_line : "")) {
+        if (word.compare(0, 7, "/seite:") != 0)
+            continue;
+        const std::string rest = word.substr(7);
+        for (int p = 0; p < page_count; ++p)
+            if (rest.compare(0, strlen(page_names[p]), page_names[p]) == 0) {
+                *run_action = true;
+                return static_cast<check_page>(p);
+            }
         return page_settings;
-    const std::string rest = line.substr(at + 7);
-    for (int p = 0; p < page_count; ++p)
-        if (rest.compare(0, strlen(page_names[p]), page_names[p]) == 0) {
-            *run_action = true;
-            return static_cast<check_page>(p);
-        }
+    }
     return page_settings;
 }
 

@@ -20,7 +20,7 @@ enum check_control_id {
     id_tab = 100,
     id_settings_read = 200, id_settings_report,
     id_search_start = 300, id_search_report, id_search_cancel, id_search_choice, id_search_progress,
-    id_apply_port = 400, id_apply_slave, id_apply_write, id_apply_elevate, id_apply_report,
+    id_apply_port = 400, id_apply_slave, id_apply_write, id_apply_elevate, id_apply_report, id_apply_folder,
     id_live_serial = 500, id_live_usb, id_live_connect, id_live_all_off, id_live_status, id_live_rate,
     id_live_analog_bar = 520,     /* + channel 0-1 */
     id_live_analog_value = 530,   /* + channel 0-1 */

@@ -8,14 +8,15 @@
 #include <shellapi.h>
 
 #include "start_options.h"
-#include "text_1252.h"
 
 void restart_elevated(HWND window, const std::string& page, const std::string& port, int slave,
-                      const std::vector<std::string>& found)
+                      const std::vector<std::string>& found, const std::wstring& folder)
 {
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const std::wstring parameters = wide("/seite:" + page + " " + restart_arguments(port, slave, found));
+    /* the folder goes along: the elevated program sees the
+       administrator's LOGOTreiber, not this user's */
+    const std::wstring parameters = restart_parameters(page, port, slave, found, folder);
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof info;
     info.hwnd = window;

@@ -3,7 +3,8 @@
  * runs its message loop; "/seite:NAME" (einstellungen, suchen, uebernehmen,
  * live, usb, installieren) opens that page and runs its action once. A
  * second start brings the first window to the front instead; the restart
- * with administrator rights ("/neustart ...") takes over from the first.
+ * with administrator rights ("/neustart ... /ordner:\"FOLDER\"") takes
+ * over from the first and writes comZendro.INI into that folder.
  */
 #include <windows.h>
 #include <commctrl.h>
@@ -12,6 +13,7 @@
 #include "single_instance.h"
 #include "start_options.h"
 #include "system_dll.h"
+#include "write_folder.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
 {
@@ -21,6 +23,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
         return 0;   /* the first window is in front now */
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
+    /* the folder as the first program wrote it, every letter kept */
+    take_handed_folder(GetCommandLineW());
     bool run_action = false;
     const check_page page = page_from_command_line(command_line, &run_action);
     if (!create_check_window(instance, page, run_action))

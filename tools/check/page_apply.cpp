@@ -2,22 +2,28 @@
  * The Übernehmen page: the port and the slave setting written into the
  * comZendro.INI the driver reads, then read back as the driver reads it.
  * A write Windows refuses for want of rights offers the restart with
- * administrator rights, which carries the port field and the tick
- * „mit Erweiterungs-Interface“ over. A port that no list of this PC knows
- * is written only when the teacher says so: the adapter may be out now.
+ * administrator rights, which carries the port field, the tick
+ * „mit Erweiterungs-Interface“ and the folder of the file over; the
+ * restarted program writes into that folder (write_folder.h), and one
+ * started elevated by hand only into the folder the teacher gives.
+ * A port that no list of this PC knows is written only when the teacher
+ * says so: the adapter may be out now.
  */
 #include <string>
 #include <vector>
 
+#include "driver_ini.h"
 #include "driver_setup.h"
 #include "elevated_restart.h"
 #include "ini_file.h"
+#include "integer_syntax.h"
 #include "page_frame.h"
 #include "pages.h"
 #include "port_check.h"
 #include "port_presence.h"
 #include "settings_explain.h"
 #include "text_1252.h"
+#include "write_folder.h"
 
 namespace {
 
@@ -45,10 +51,69 @@ bool write_unknown_port(const std::string& port)
                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
+/* what the driver reads from file */
+struct read_settings {
+    std::string name, slave, port;
+    int slave_mode = 1;
+};
+
+read_settings read_from(const std::string& file)
+{
+    read_settings r;
+    char value[setting_buffer_size];
+    read_profile(port_setting.section, port_setting.key, port_setting.default_value, value, file.c_str());
+    r.name = value;
+    read_profile(slave_setting.section, slave_setting.key, slave_setting.default_value, value, file.c_str());
+    r.slave = value;
+    r.port = driver_port(r.name);
+    r.slave_mode = slave_mode_of(r.slave.c_str());
+    return r;
+}
+
+std::string reads_text(const read_settings& r)
+{
+    return "Dort liest der Treiber jetzt: Name „" + r.name + "“, Slave „" + r.slave + "“, also " + r.port +
+           (r.slave_mode == 2 ? " mit" : " ohne") + " Erweiterungs-Interface.\r\n";
+}
+
+const char elevated_by_hand_text[] =
+    "Dieses Programm läuft mit Administratorrechten und sieht deshalb die Einstellungen (LOGOTreiber) des "
+    "Administrator-Kontos, nicht Ihre. Geschrieben wird erst, wenn Sie den Ordner Ihrer comZendro.INI unter "
+    "„Ordner“ eintragen: den Ordner, den LOGOTreiber bei Ihnen nennt, etwa C:\\Program Files (x86)\\Karvi\\Treiber. "
+    "Einfacher geht es so: das Programm ohne Administratorrechte starten und auf dieser Seite „Mit "
+    "Administratorrechten neu starten“ wählen, dann bringt es Ihren Ordner mit.\r\n";
+
+void show_folder(const write_place& place)
+{
+    HWND field = control(id_apply_folder);
+    SendMessageW(field, EM_SETREADONLY, place.kind != place_to_choose, 0);
+    if (place.kind != place_to_choose)
+        SetWindowTextW(field, place.folder.c_str());
+}
+
 void show_apply_page()
 {
     const driver_setup setup = read_driver_setup();
+    const write_place place = current_write_place(setup);
+    show_folder(place);
     std::string t;
+    if (place.kind == place_handed) {
+        const read_settings r = read_from(place.ini_file);
+        t = "Geschrieben wird in: " + place.ini_file + "\r\nDas ist die Datei des angemeldeten Windows-Benutzers: "
+            "das Programm ohne Administratorrechte hat ihren Ordner beim Neustart mitgegeben.\r\n" + reads_text(r);
+        if (found_port().empty())
+            set_text(id_apply_port, r.port);
+        if (!slave_chosen)
+            SendMessageW(control(id_apply_slave), BM_SETCHECK, r.slave_mode == 2 ? BST_CHECKED : BST_UNCHECKED, 0);
+        set_text(id_apply_report, t);
+        return;
+    }
+    if (place.kind == place_to_choose) {
+        if (!place.refusal.empty())
+            t = "Der beim Neustart mitgegebene Ordner wird nicht genommen: " + place.refusal + "\r\n\r\n";
+        set_text(id_apply_report, t + elevated_by_hand_text);
+        return;
+    }
     if (setup.outcome != lookup_ok)
         t = "Der Treiber meldet „" + setup.failure_message + "“. Berichtigen Sie zuerst LOGOTreiber.\r\n";
     else
@@ -75,10 +140,15 @@ void make()
                 id_apply_port, WS_EX_CLIENTEDGE);
     add_control(page_apply, L"BUTTON", "mit Erweiterungs-Interface (Slave=2)", WS_TABSTOP | BS_AUTOCHECKBOX, 204,
                 page_top + 2, 300, 24, id_apply_slave);
-    add_button(page_apply, "In comZendro.INI schreiben", 12, page_top + 34, 220, id_apply_write);
-    add_button(page_apply, "Mit Administratorrechten neu starten", 244, page_top + 34, 280, id_apply_elevate);
+    /* the folder written into, shown above the write: typed only into an
+       elevated program that was given none */
+    add_control(page_apply, L"STATIC", "Ordner:", SS_LEFT, 12, page_top + 37, 80, 20, -1);
+    add_control(page_apply, L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, 96, page_top + 34,
+                full_width - 84, 24, id_apply_folder, WS_EX_CLIENTEDGE);
+    add_button(page_apply, "In comZendro.INI schreiben", 12, page_top + 66, 220, id_apply_write);
+    add_button(page_apply, "Mit Administratorrechten neu starten", 244, page_top + 66, 280, id_apply_elevate);
     EnableWindow(control(id_apply_elevate), FALSE);
-    add_report(page_apply, page_top + 68, id_apply_report);
+    add_report(page_apply, page_top + 100, id_apply_report);
 }
 
 bool command(int id, int)
@@ -90,7 +160,7 @@ bool command(int id, int)
         return true;
     case id_apply_elevate:
         restart_elevated(main_window(), page_name(page_apply), get_text(control(id_apply_port)),
-                         apply_extension_chosen() ? 2 : 1, found_ports());
+                         apply_extension_chosen() ? 2 : 1, found_ports(), folder_to_hand_over(read_driver_setup()));
         return true;
     }
     return false;
@@ -124,16 +194,44 @@ std::string rights_notes(const driver_setup& setup)
 
 bool apply_extension_chosen() { return SendMessageW(control(id_apply_slave), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+namespace {
+
+/* the field's text as typed, every letter kept */
+std::wstring folder_field()
+{
+    HWND field = control(id_apply_folder);
+    const int length = GetWindowTextLengthW(field);
+    std::wstring w(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(field, &w[0], length + 1);
+    w.resize(static_cast<size_t>(length));
+    return w;
+}
+
+}
+
 void write_apply(const std::string& port_text, bool extension, int report_id)
 {
     const driver_setup setup = read_driver_setup();
+    write_place place = current_write_place(setup);
     std::string port = port_text;
     const port_to_write verdict = judge_port_to_write(port);
     std::string t;
-    if (setup.outcome != lookup_ok) {
+    std::string folder_refused;
+    if (place.kind == place_to_choose) {
+        const std::wstring typed = folder_field();
+        const folder_verdict v = check_folder(typed, &place.ini_file);
+        if (typed.empty())
+            folder_refused = place.refusal.empty() ? std::string(elevated_by_hand_text)
+                                                   : place.refusal + "\r\nTragen Sie den Ordner unter „Ordner“ ein.\r\n";
+        else if (v != folder_ok)
+            folder_refused = folder_refusal(v, typed) + "\r\n";
+    }
+    if (!folder_refused.empty()) {
+        t = "Nicht geschrieben: " + folder_refused;
+    } else if (place.kind == place_own_settings && setup.outcome != lookup_ok) {
         t = "Nicht geschrieben: der Treiber meldet „" + setup.failure_message + "“. Berichtigen Sie zuerst "
             "LOGOTreiber.\r\n";
-    } else if (!unusable_directory_reason(setup.facts).empty()) {
+    } else if (place.kind == place_own_settings && !unusable_directory_reason(setup.facts).empty()) {
         t = "Nicht geschrieben: " + unusable_directory_reason(setup.facts) + "\r\n";
     } else if (verdict == port_not_com) {
         t = "Nicht geschrieben: „" + port + "“ ist kein COM-Anschluss (etwa COM3).\r\n";
@@ -144,15 +242,16 @@ void write_apply(const std::string& port_text, bool extension, int report_id)
         t = "Nicht geschrieben: " + port + " kennt dieser PC nicht. Stecken Sie den Adapter ein und suchen Sie das "
             "Interface auf der Seite „Suchen“, oder schreiben Sie " + port + " trotzdem.\r\n";
     } else {
-        const ini_write_result r = write_ini_settings(setup.ini_file, port, extension ? "2" : "1");
-        t = ini_write_text(setup.ini_file, r);
-        EnableWindow(control(id_apply_elevate), r.needs_admin);
+        const ini_write_result r = write_ini_settings(place.ini_file, port, extension ? "2" : "1");
+        t = ini_write_text(place.ini_file, r);
+        EnableWindow(control(id_apply_elevate), r.needs_admin && !setup.elevated);
         if (r.written) {
-            const driver_setup after = read_driver_setup();
-            t += "Der Treiber öffnet jetzt " + after.facts.port +
-                 (after.facts.slave_mode == 2 ? ", mit Erweiterungs-Interface.\r\n" : ", ohne Erweiterungs-Interface.\r\n");
+            const read_settings after = read_from(place.ini_file);
+            t += "Der Treiber öffnet jetzt " + after.port +
+                 (after.slave_mode == 2 ? ", mit Erweiterungs-Interface.\r\n" : ", ohne Erweiterungs-Interface.\r\n");
         }
-        t += rights_notes(setup);
+        if (place.kind == place_own_settings)
+            t += rights_notes(setup);
     }
     set_text(report_id, t);
 }

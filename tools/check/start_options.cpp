@@ -1,6 +1,6 @@
 /*
  * Reading and writing the carried-over options. Each option is one word
- * of the command line; a value keeps its letters and digits only.
+ * of the command line; a port's value keeps its letters and digits only.
  */
 #include "start_options.h"
 
@@ -24,21 +24,39 @@ bool starts_with(const std::string& word, const char* prefix, std::string* rest)
     return true;
 }
 
+/* the words of line, for both kinds of text */
+template <typename text>
+std::vector<text> words_of(const text& line)
+{
+    std::vector<text> words;
+    text word;
+    bool quoted = false, in_word = false;
+    for (const auto c : line) {
+        if (!quoted && (c == ' ' || c == '\t')) {
+            if (in_word)
+                words.push_back(word);
+            word.clear();
+            in_word = false;
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        word += c;
+        in_word = true;
+    }
+    if (in_word)
+        words.push_back(word);
+    return words;
 }
+
+}
+
+std::vector<std::string> command_words(const std::string& line) { return words_of(line); }
 
 start_options parse_start_options(const char* command_line)
 {
     start_options o;
-    const std::string line = command_line ? command_line : "";
-    size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && line[at] == ' ')
-            ++at;
-        size_t end = line.find(' ', at);
-        if (end == std::string::npos)
-            end = line.size();
-        const std::string word = line.substr(at, end - at);
-        at = end;
+    for (const std::string& word : command_words(command_line ? command_line : "")) {
         std::string rest;
         if (word == "/neustart")
             o.restarted = true;
@@ -73,5 +91,58 @@ std::string restart_arguments(const std::string& port, int slave, const std::vec
         for (size_t i = 0; i < found.size(); ++i)
             t += (i ? "," : "") + plain(found[i]);
     }
+    return t;
+}
+
+std::wstring command_arguments(const std::wstring& command_line)
+{
+    /* Windows' own rule for the program's name: up to the closing quote
+       when it starts with one, else up to the first space or tab */
+    size_t at = 0;
+    if (!command_line.empty() && command_line[0] == L'"') {
+        at = command_line.find(L'"', 1);
+        at = at == std::wstring::npos ? command_line.size() : at + 1;
+    }
+    while (at < command_line.size() && command_line[at] != L' ' && command_line[at] != L'\t')
+        ++at;
+    while (at < command_line.size() && (command_line[at] == L' ' || command_line[at] == L'\t'))
+        ++at;
+    return command_line.substr(at);
+}
+
+folder_option parse_folder_option(const std::wstring& arguments)
+{
+    const std::wstring prefix = L"/ordner:";
+    folder_option o;
+    for (const std::wstring& word : words_of(arguments)) {
+        if (word.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (++o.count > 1)
+            continue;
+        std::wstring value = word.substr(prefix.size());
+        if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"')
+            value = value.substr(1, value.size() - 2);
+        o.stray_quote = value.find(L'"') != std::wstring::npos;
+        o.value = value;
+    }
+    return o;
+}
+
+std::wstring folder_argument(const std::wstring& folder)
+{
+    std::wstring f = folder;
+    while (!f.empty() && f.back() == L'\\')
+        f.pop_back();
+    return L"/ordner:\"" + f + L"\"";
+}
+
+std::wstring restart_parameters(const std::string& page, const std::string& port, int slave,
+                                const std::vector<std::string>& found, const std::wstring& folder)
+{
+    /* page names and plain port names are ASCII */
+    const std::string options = "/seite:" + page + " " + restart_arguments(port, slave, found);
+    std::wstring t(options.begin(), options.end());
+    if (!folder.empty())
+        t += L" " + folder_argument(folder);
     return t;
 }

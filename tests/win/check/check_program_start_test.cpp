@@ -1,7 +1,8 @@
 // The check program's file as a teacher starts it, under Wine: a
 // VERSION.dll planted beside it is not loaded, a second start brings the
 // first window to the front and ends, and the restart with administrator
-// rights takes over the state it is handed. The real interface_pruefung.exe
+// rights takes over the state it is handed and writes comZendro.INI into
+// the folder it is handed. The real interface_pruefung.exe
 // runs in a folder of its own; its window is read by its messages from
 // this program.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "check_window.h"
+#include "host_setup.h"
 #include "program_folder.h"
 #include "single_instance.h"
 
@@ -95,6 +97,17 @@ public:
         for (const char* file : {"interface_pruefung.exe", "VERSION.dll", "VERSION.dll.loaded", "Zendro40.DLL"})
             DeleteFileA((folder + "\\" + file).c_str());
         RemoveDirectoryA(folder.c_str());
+    }
+
+    /* wide, as ShellExecuteExW hands it on: every letter of a folder */
+    bool start_wide(const std::wstring& arguments)
+    {
+        const std::wstring program_w(program.begin(), program.end()), folder_w(folder.begin(), folder.end());
+        std::wstring line = L"\"" + program_w + L"\" " + arguments;
+        STARTUPINFOW s = {};
+        s.cb = sizeof s;
+        return CreateProcessW(program_w.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder_w.c_str(), &s,
+                              &started) != 0;
     }
 
     bool start(const std::string& arguments)
@@ -208,6 +221,60 @@ TEST_F(check_program_start_test, the_restart_with_administrator_rights_takes_ove
     SendMessageA(first, WM_CLOSE, 0, 0);
     while (check_run_once(0)) {
     }
+}
+
+/* Under Wine every program runs with administrator rights and one
+   account's registry: the administrator's LOGOTreiber names the test's
+   driver folder, and the folder handed over is the teacher's. */
+TEST_F(check_program_start_test, the_restarted_program_writes_the_ini_of_the_folder_it_was_handed)
+{
+    const std::string admin_ini = std::string(test_driver_directory) + "\\comZendro.INI";
+    const char admin_text[] = "[Port]\r\nName=COM5\r\n";
+    set_driver_directory(test_driver_directory);
+    write_ini(test_driver_directory, admin_text);
+    const std::wstring teacher = L"C:\\karvi_lehrer_\u00fc";
+    const std::string teacher_ini = "C:\\karvi_lehrer_\xfc\\comZendro.INI";
+    CreateDirectoryW(teacher.c_str(), nullptr);
+
+    ASSERT_TRUE(start_wide(restart_parameters("uebernehmen", "COM7", 1, {}, teacher + L"\\")));
+    HWND w = its_window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(wait_for([&] { return text_of(w, id_apply_report).find("Geschrieben wird in") != std::string::npos; }));
+    EXPECT_NE(text_of(w, id_apply_report).find("Geschrieben wird in: " + teacher_ini + "\r\nDas ist die Datei des "
+                                               "angemeldeten Windows-Benutzers"),
+              std::string::npos)
+        << text_of(w, id_apply_report);
+    EXPECT_EQ(text_of(w, id_apply_port), "COM7");
+    SendMessageA(w, WM_COMMAND, MAKEWPARAM(id_apply_write, BN_CLICKED), 0);
+    EXPECT_NE(text_of(w, id_apply_report).find("Geschrieben: " + teacher_ini), std::string::npos)
+        << text_of(w, id_apply_report);
+    close_it();
+    std::string written;
+    ASSERT_TRUE(exists(teacher_ini));
+    HANDLE f = CreateFileA(teacher_ini.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    char bytes[256];
+    DWORD n = 0;
+    ReadFile(f, bytes, sizeof bytes, &n, nullptr);
+    CloseHandle(f);
+    EXPECT_NE(std::string(bytes, n).find("Name=COM7"), std::string::npos) << std::string(bytes, n);
+    EXPECT_FALSE(exists(admin_ini + ".bak")) << "the administrator's INI was not written";
+
+    /* started elevated by hand: the administrator's settings, nothing written */
+    ASSERT_TRUE(start("/seite:uebernehmen"));
+    w = its_window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(wait_for([&] { return text_of(w, id_apply_report).find("Administrator-Kontos, nicht Ihre") != std::string::npos; }))
+        << text_of(w, id_apply_report);
+    SendMessageA(w, WM_COMMAND, MAKEWPARAM(id_apply_write, BN_CLICKED), 0);
+    EXPECT_EQ(text_of(w, id_apply_report).find("Nicht geschrieben: "), 0u) << text_of(w, id_apply_report);
+    close_it();
+    EXPECT_FALSE(exists(admin_ini + ".bak"));
+
+    DeleteFileA(teacher_ini.c_str());
+    DeleteFileA((teacher_ini + ".bak").c_str());
+    RemoveDirectoryW(teacher.c_str());
+    remove_ini(test_driver_directory);
+    delete_driver_value();
 }
 
 }

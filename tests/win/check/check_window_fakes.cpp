@@ -1,5 +1,6 @@
 // The fakes of the check window's tests (check_window_fixture.h): the
-// file calls Windows would refuse where Wine, running as root, does not;
+// file calls Windows would refuse where Wine, running as root, does not,
+// and the elevation Wine gives every process;
 // the serial ports the registry lists and the DOS device names; a port
 // whose open blocks. Each is armed by a test and put back by the fixture.
 #include "check_window_fixture.h"
@@ -21,6 +22,7 @@ decltype(&FlushFileBuffers) real_flush = nullptr;
 decltype(&MoveFileExA) real_move = nullptr;
 decltype(&CopyFileA) real_copy = nullptr;
 decltype(&CreateDirectoryA) real_make_folder = nullptr;
+decltype(&GetTokenInformation) real_token_information = nullptr;
 
 std::string denied_folder;     /* opening a file under it for writing: access denied */
 std::string read_only_file;    /* reported with FILE_ATTRIBUTE_READONLY */
@@ -31,6 +33,7 @@ int failed_move = 0;           /* the nth MoveFileExA from now is refused */
 bool copies_in_use = false;    /* CopyFileA: the target is in use by another program */
 bool folders_denied = false;   /* CreateDirectoryA: access denied */
 bool reader_sees_defaults = false;
+bool elevated = false;
 
 /* whether the armed count reaches the call now made */
 bool now(int& count) { return count > 0 && --count == 0; }
@@ -114,6 +117,21 @@ BOOL WINAPI make_folder(LPCSTR path, LPSECURITY_ATTRIBUTES security)
     return real_make_folder(path, security);
 }
 
+BOOL WINAPI token_information(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID information, DWORD size,
+                              PDWORD needed)
+{
+    if (kind != TokenElevation)
+        return real_token_information(token, kind, information, size, needed);
+    if (size < sizeof(TOKEN_ELEVATION)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    static_cast<TOKEN_ELEVATION*>(information)->TokenIsElevated = elevated;
+    if (needed)
+        *needed = sizeof(TOKEN_ELEVATION);
+    return TRUE;
+}
+
 void install()
 {
     HMODULE self = GetModuleHandleA(nullptr);
@@ -134,12 +152,15 @@ void install()
             patch_import(self, "kernel32.dll", "CopyFileA", reinterpret_cast<void*>(copy)));
         real_make_folder = reinterpret_cast<decltype(real_make_folder)>(
             patch_import(self, "kernel32.dll", "CreateDirectoryA", reinterpret_cast<void*>(make_folder)));
+        real_token_information = reinterpret_cast<decltype(real_token_information)>(
+            patch_import(self, "advapi32.dll", "GetTokenInformation", reinterpret_cast<void*>(token_information)));
     }
     copies_in_use = folders_denied = false;
     denied_folder.clear();
     read_only_file.clear();
     short_write = failed_write = failed_flush = failed_move = 0;
     reader_sees_defaults = false;
+    elevated = false;
 }
 
 }

@@ -12,6 +12,7 @@
 #include "import_patch.h"
 #include "program_folder.h"
 #include "sim_client.h"
+#include "write_folder.h"
 
 namespace check_window_testing {
 
@@ -55,6 +56,8 @@ void check_window_test::SetUp()
     ASSERT_NE(fake::real_move, nullptr);
     ASSERT_NE(fake::real_copy, nullptr);
     ASSERT_NE(fake::real_make_folder, nullptr);
+    ASSERT_NE(fake::real_token_information, nullptr);
+    take_handed_folder(L"check_window_test.exe");   /* no folder handed over */
     ASSERT_TRUE(sim_open("COM6")) << "box simulator not reachable on COM6";
     ASSERT_TRUE(sim_reset());
     use_port("COM5", "1");
@@ -87,6 +90,7 @@ void check_window_test::TearDown()
                      reinterpret_cast<void*>(real_query_dos_device));
     sim_fault("none");
     fake::install();   /* every fake off */
+    take_handed_folder(L"check_window_test.exe");
     /* leave the shared prefix as it was */
     write_serial_ports(wine_ports);
     for (const char* file : {"comZendro.dll", "usbZendro40.dll", "comZendro.INI", "comZendro.INI.bak", "comZendro.INI.neu"})

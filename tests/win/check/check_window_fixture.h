@@ -33,7 +33,9 @@ std::string utf16_le(const std::string& ascii);
 
 /* What Windows would refuse or do where Wine, running as root, does not:
    faked at this program's imports, which the check program's code (linked
-   in from check_ui) calls through. Each fake is off until a test arms it. */
+   in from check_ui) calls through. Each fake is off until a test arms it;
+   the elevation is always faked, as that of a teacher's own account
+   unless a test says otherwise. */
 namespace fake {
 
 extern decltype(&CreateFileA) real_create_file;
@@ -44,6 +46,7 @@ extern decltype(&FlushFileBuffers) real_flush;
 extern decltype(&MoveFileExA) real_move;
 extern decltype(&CopyFileA) real_copy;
 extern decltype(&CreateDirectoryA) real_make_folder;
+extern decltype(&GetTokenInformation) real_token_information;
 
 extern std::string denied_folder;     /* opening a file under it for writing: access denied */
 extern std::string read_only_file;    /* reported with FILE_ATTRIBUTE_READONLY */
@@ -54,6 +57,9 @@ extern int failed_move;               /* the nth MoveFileExA from now is refused
 extern bool copies_in_use;            /* CopyFileA: the target is in use by another program */
 extern bool folders_denied;           /* CreateDirectoryA: access denied */
 extern bool reader_sees_defaults;
+/* whether the program runs with administrator rights: off, as a teacher's
+   own account runs it (under Wine every process is elevated) */
+extern bool elevated;
 
 /* patches the imports once, and turns every fake off */
 void install();

@@ -3,7 +3,7 @@
  * port layer (9600 baud, 8N1, its time-outs), which also says why an open
  * failed, and the frames come from the driver's protocol, so a box that
  * answers here answers the driver. A
- * probe runs on the search's worker thread (search_worker.cpp): an open
+ * probe runs on the search's worker thread (search_worker_win32.cpp): an open
  * may block for seconds (a Bluetooth serial port connecting), and the
  * window must go on answering meanwhile.
  */

@@ -4,7 +4,7 @@
  * summary that says which ports answered. A reply to the master-and-slave
  * frame does not show an extension box (a box without one answers that
  * frame too), so no text here claims one. Pure code: the search
- * (port_search.cpp, search_worker.cpp) hands in the Windows error and the
+ * (port_search_win32.cpp, search_worker_win32.cpp) hands in the Windows error and the
  * reply counts.
  */
 #ifndef PROBE_VERDICT_H

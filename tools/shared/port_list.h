@@ -3,7 +3,7 @@
  * HKLM\HARDWARE\DEVICEMAP\SERIALCOMM, and the COM names among its DOS
  * device names (QueryDosDeviceA), where virtual COM drivers that register
  * nothing in SERIALCOMM, and a port that Wine maps by hand, appear too.
- * Pure code: the Windows calls are in port_search.cpp.
+ * Pure code: the Windows calls are in port_search_win32.cpp.
  */
 #ifndef PORT_LIST_H
 #define PORT_LIST_H

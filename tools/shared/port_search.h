@@ -1,6 +1,6 @@
 /*
- * The Suchen page's work: the COM ports Windows knows, each probed the way
- * the driver probes the box, with frames that carry the output 0, so no
+ * The port search of the tools (the check program's Suchen page): the COM
+ * ports Windows knows, each probed the way the driver probes the box, with frames that carry the output 0, so no
  * probe ever switches a motor on.
  */
 #ifndef PORT_SEARCH_H
