@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <string>
+
 #include <windows.h>
 
 namespace {
@@ -40,9 +42,16 @@ LRESULT CALLBACK on_cbt(int code, WPARAM wparam, LPARAM lparam)
         caught_message m;
         GetWindowTextA(box, buffer, sizeof buffer);
         m.caption = buffer;
-        buffer[0] = '\0';
-        GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
-        m.text = buffer;
+        /* the text whole, however long (a failed start names a path of
+           up to a thousand characters) */
+        HWND text = GetDlgItem(box, 0xFFFF);
+        const int length = text ? GetWindowTextLengthA(text) : 0;
+        if (length > 0) {
+            std::string t(static_cast<size_t>(length) + 1, '\0');
+            const int got = GetWindowTextA(text, &t[0], length + 1);
+            t.resize(got > 0 ? static_cast<size_t>(got) : 0);
+            m.text = t;
+        }
         m.has_owner = GetWindow(box, GW_OWNER) != nullptr;
         m.ok_only = visible_item(box, IDOK) && !visible_item(box, IDCANCEL) && !visible_item(box, IDYES) &&
                     !visible_item(box, IDNO) && !visible_item(box, IDABORT) && !visible_item(box, IDRETRY) &&

@@ -10,12 +10,13 @@
 #include "driver_setting.h"
 #include "host_message.h"
 #include "link_state.h"
+#include "port_lock_name.h"
 #include "port_name.h"
 #include "protocol.h"
+#include "start_failure.h"
 
 namespace {
 
-const char start_failed[] = "Problem beim Start von comZendro v1.3";
 const char start_succeeded[] =
     "Treiber f\xFCr das serielle Morvane Interface erfolgreich geladen \r\n"
     "comZendro.DLL v1.3\r\n"
@@ -104,8 +105,10 @@ void switch_off_and_give_up(void)
  *   out: nothing
  * Reads the port from the configuration, opens and sets it up, switches all
  * outputs off with one digital exchange and tells the user whether the box
- * answered. Named again while the link holds that port and the device is
- * still there, it only refreshes the port name and the slave setting.
+ * answered, and when not, why: every call that ends without a link to the
+ * port it read shows one message with the reason and the settings file.
+ * Named again while the link holds that port and the device is still
+ * there, it only refreshes the port name and the slave setting.
  */
 extern "C" HOST_CALL void vorbereitung(void)
 {
@@ -133,11 +136,25 @@ extern "C" HOST_CALL void vorbereitung(void)
         give_up_held_port();
     }
 
-    /* A port that cannot be opened (absent, held by another program) is no
-       error the user hears about: the commands then get no reply. */
-    const port_t port = port_open(device, nullptr);
-    if (port == no_port)
+    /* Settings that name no port: nothing is opened, and a port held from
+       an earlier call stays held, as with any open that fails. */
+    if (link_state.port_name[0] == '\0') {
+        show_start_failure(start_no_port_name, 0, link_state.port_name, ini_path);
         return;
+    }
+
+    /* A port that cannot be opened (absent, held by another program,
+       forbidden): the user is told why, and the commands get no reply
+       unless an earlier port stays held. */
+    port_open_report report;
+    const port_t port = port_open(device, &report);
+    if (port == no_port) {
+        const start_failure_kind kind = report.step == port_lock_held    ? start_lock_held
+                                        : report.step == port_not_set_up ? start_not_set_up
+                                                                         : start_not_opened;
+        show_start_failure(kind, report.error, port_without_device_prefix(device), ini_path);
+        return;
+    }
     /* only one port is held: one opened by an earlier call is switched off
        and given up, whatever the new one's probe gives */
     if (link_state.port_handle != no_port && link_state.port_handle != port)
@@ -149,7 +166,7 @@ extern "C" HOST_CALL void vorbereitung(void)
     /* any answer at all counts: the box is not identified further */
     if (exchange_digital() == NO_REPLY) {
         give_up_held_port();
-        show_host_message(start_failed);
+        show_start_failure(start_no_reply, 0, port_without_device_prefix(device), ini_path);
         return;
     }
     memcpy(link_state.open_port_name, link_state.port_name, sizeof link_state.open_port_name);

@@ -23,12 +23,14 @@ enum port_outcome {
 
 /* The step of an open that failed, and Windows' error of that step, for
    a caller that tells the user why (the check program's search, the
-   driver's messages). A later step (a lock on the port) goes in as one
-   more value. */
+   driver's messages). */
 enum port_open_step {
     port_opened,       /* every step went through */
     port_not_opened,   /* the open itself: absent, held by another program, forbidden */
     port_not_set_up,   /* opened, but it refused the line settings or the time-outs */
+    port_lock_held,    /* another program holds the port's lock (port_lock_name.h):
+                          nothing was opened; error is ERROR_ACCESS_DENIED, as
+                          Windows' own refusal of a second open */
 };
 
 struct port_open_report {
@@ -37,13 +39,15 @@ struct port_open_report {
                               Windows gave none); 0 when it opened */
 };
 
-/* Open the port by its device name ("COM5", or "\\.\COM12" above COM9)
-   exclusively and set it to 9600 baud, 8N1, a data path that passes every
-   byte, and the exchange time-outs. no_port if it cannot be opened or set
-   up; a handle that opened but could not be set up is closed again.
-   report, unless null, says which step failed and why. */
+/* Take the port's lock, then open the port by its device name ("COM5", or
+   "\\.\COM12" above COM9) exclusively and set it to 9600 baud, 8N1, a
+   data path that passes every byte, and the exchange time-outs. no_port if
+   another program holds the lock, or the port cannot be opened or set up;
+   a handle that opened but could not be set up is closed again, and so is
+   the lock. report, unless null, says which step failed and why. */
 port_t port_open(const char* name, port_open_report* report);
 
+/* The port, then its lock. */
 void port_close(port_t port);
 
 /* Drop whatever the box sent that no exchange read. Some virtual COM

@@ -22,10 +22,21 @@
  * answered exchange read as no reply. One latency period plus margin keeps
  * the reply whole; the total bound still ends every read in time, since the
  * second burst arrives at most about 16 + 16 + 4 ms after the request.
+ *
+ * Lock: while a port is held, so is its named lock (port_lock_name.h), a
+ * mutex that is only ever created and closed, never waited on: that it
+ * exists says that a program holds the port. The lock is made before the
+ * port is opened and closed right after it, so it lives exactly as long as
+ * the port's handle, and a process that dies releases it with its handles.
+ * Which lock goes with which port handle is kept in a small table, since a
+ * port_t is the port's handle itself; the check program's search probes
+ * from more than one thread, so the table is claimed by interlocked calls.
  */
 #include "port.h"
 
 #include <windows.h>
+
+#include "port_lock_name.h"
 
 namespace {
 
@@ -36,14 +47,84 @@ port_t failed(port_open_report* report, port_open_step step, DWORD error)
     return no_port;
 }
 
+/* More ports than one program ever holds at once: the driver holds one,
+   and a second for a moment when it changes port; a full table leaves a
+   further port without its lock. */
+struct port_lock {
+    void* volatile port;   /* the port's handle, or null for a free slot */
+    HANDLE lock;
+};
+port_lock port_locks[8];
+
+/* The port's lock, made anew. held is set when another program holds it;
+   a null lock with held clear is a name the namespace refused (a
+   backslash in it, say): then the port goes without, as it did before
+   there were locks. */
+HANDLE make_lock(const char* device, bool* held)
+{
+    *held = false;
+    char name[port_lock_name_size];
+    if (!port_lock_name(device, name))
+        return nullptr;
+    SetLastError(ERROR_SUCCESS);
+    const HANDLE lock = CreateMutexA(nullptr, FALSE, name);   /* no security attributes, not owned */
+    const DWORD error = GetLastError();
+    if (lock != nullptr && error == ERROR_ALREADY_EXISTS) {
+        CloseHandle(lock);
+        *held = true;
+        return nullptr;
+    }
+    if (lock == nullptr && error == ERROR_ACCESS_DENIED)   /* another account's */
+        *held = true;
+    return lock;
+}
+
+void keep_lock(HANDLE port, HANDLE lock)
+{
+    if (lock == nullptr)
+        return;
+    for (port_lock& slot : port_locks) {
+        if (InterlockedCompareExchangePointer(&slot.port, port, nullptr) == nullptr) {
+            slot.lock = lock;
+            return;
+        }
+    }
+    CloseHandle(lock);
+}
+
+/* The port's lock, taken out of the table while the port's handle is
+   still open: once it is closed, another thread's open may get the same
+   handle value. Null for a port without a lock. */
+HANDLE take_lock(HANDLE port)
+{
+    for (port_lock& slot : port_locks) {
+        if (slot.port == port) {
+            const HANDLE lock = slot.lock;
+            slot.lock = nullptr;
+            InterlockedExchangePointer(&slot.port, nullptr);
+            return lock;
+        }
+    }
+    return nullptr;
+}
+
 }
 
 port_t port_open(const char* name, port_open_report* report)
 {
+    bool held = false;
+    const HANDLE lock = make_lock(name, &held);   /* 0. the port's lock */
+    if (held)
+        return failed(report, port_lock_held, ERROR_ACCESS_DENIED);
+
     /* exclusive and synchronous */
     HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return failed(report, port_not_opened, GetLastError());
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (lock != nullptr)
+            CloseHandle(lock);
+        return failed(report, port_not_opened, error);
+    }
 
     DCB dcb;
     ZeroMemory(&dcb, sizeof dcb);
@@ -76,8 +157,11 @@ port_t port_open(const char* name, port_open_report* report)
     if (!ok) {
         const DWORD error = GetLastError();   /* before the close can change it */
         CloseHandle(h);
+        if (lock != nullptr)
+            CloseHandle(lock);
         return failed(report, port_not_set_up, error);
     }
+    keep_lock(h, lock);
     if (report)
         *report = {port_opened, 0};
     static_assert(sizeof(port_t) >= sizeof(HANDLE), "handle fits");
@@ -86,8 +170,12 @@ port_t port_open(const char* name, port_open_report* report)
 
 void port_close(port_t port)
 {
-    if (port != no_port)
-        CloseHandle(static_cast<HANDLE>(port));
+    if (port == no_port)
+        return;
+    const HANDLE lock = take_lock(static_cast<HANDLE>(port));
+    CloseHandle(static_cast<HANDLE>(port));
+    if (lock != nullptr)
+        CloseHandle(lock);   /* right after the port */
 }
 
 void port_drop_input(port_t port)

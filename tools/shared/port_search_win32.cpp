@@ -83,7 +83,8 @@ probe_result probe_port(const std::string& port, const std::function<bool()>& ca
     port_open_report report;
     const port_t handle = port_open(device.c_str(), &report);
     if (handle == no_port) {
-        /* why: not there, held or forbidden, or no serial port at all */
+        /* why: not there, held or forbidden, or no serial port at all; a
+           port whose lock another program holds is held, as error 5 says */
         if (report.step == port_not_set_up)
             result.set_up_failed = true;
         else

@@ -2,13 +2,15 @@
 // and one that is no serial port; two answering ports and the teacher's
 // choice; ports only among the DOS device names; a port whose open blocks,
 // with the window answering meanwhile and a cancel that leaves nothing
-// open; a partial reply; no port at all.
+// open; a partial reply; no port at all; a port that another program (the
+// console, with its driver) holds.
 #include "check_window_fixture.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "console_host.h"
 #include "import_patch.h"
 #include "sim_client.h"
 
@@ -189,6 +191,28 @@ TEST_F(check_window_test, search_with_no_port_says_so)
     EXPECT_NE(t.find("  keine. Ist der USB-Seriell-Adapter eingesteckt"), std::string::npos) << t;
     EXPECT_NE(t.find("An keinem Anschluss antwortet ein Interface"), std::string::npos) << t;
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, id_search_choice)));
+}
+
+/* Wine lets the search open a port that another program holds; the
+   port's lock does not, and the search says so as Windows' refusal reads */
+TEST_F(check_window_test, a_port_that_another_program_holds_gets_nothing_from_the_search)
+{
+    use_port("COM5");
+    console_host other;
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(other.send("vorbereitung"));
+    ASSERT_TRUE(other.wait_for("erfolgreich geladen")) << other.printed();
+    ASSERT_TRUE(sim_clear());
+    set_serial_ports({"COM5"});
+    const std::string t = search();
+    EXPECT_NE(t.find("COM5: Zugriff verweigert. Das heißt eins von zweien: ein anderes Programm hält den "
+                     "Anschluss offen"),
+              std::string::npos)
+        << t;
+    std::vector<std::string> frames;
+    ASSERT_TRUE(sim_frames(frames));
+    EXPECT_TRUE(frames.empty()) << "no frame from the search: " << frames.size();
+    EXPECT_TRUE(other.end()) << other.printed();
 }
 
 }

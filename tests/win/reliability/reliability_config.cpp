@@ -327,7 +327,12 @@ TEST_F(config_abuse, ini_values_of_thousands_of_characters)
             const std::vector<std::string> f = frames();
             EXPECT_EQ(f, std::vector<std::string>{c.probe}) << what;
         } else {
-            EXPECT_TRUE(boxes.messages.empty()) << what << "\n" << describe_messages();
+            /* no such port: said so, with the file it was read from */
+            ASSERT_EQ(boxes.messages.size(), 1u) << what << "\n" << describe_messages();
+            EXPECT_EQ(boxes.messages[0].text,
+                      failure_message(std::string(c.opened) + " gibt es nicht. Ist der USB-Seriell-Adapter eingesteckt?",
+                                      test_ini_path))
+                << what;
         }
     }
 }

@@ -583,7 +583,7 @@ TEST_F(fault_test, faults_at_the_probe)
         timed("vorbereitung", frame_cases[c.slave[0] == '1' ? 0 : 1], 1, [&] { drv.vorbereitung(); return 0; });
         check_eq(boxes.messages.size(), size_t(1), "one message");
         if (!boxes.messages.empty())
-            check(boxes.messages[0].text == (c.starts ? success_text : failure_text),
+            check(boxes.messages[0].text == (c.starts ? std::string(success_text) : no_reply_message()),
                   "message: " + boxes.messages[0].text);
         check(opened_names() == std::vector<std::string>{"COM5"}, "the faulted probe opens its port");
         check_eq(port_closes().size(), size_t(c.starts ? 0 : 1), "a failed start gives its port back");
@@ -625,8 +625,8 @@ TEST_F(fault_test, line_vanishes_while_open_and_comes_back)
         boxes.messages.clear();
         port_watch_reset();
         timed("vorbereitung with the line down", digital_frame(f), 1, [&] { drv.vorbereitung(); return 0; });
-        check(boxes.messages.empty() || boxes.messages[0].text == failure_text,
-              "no success without a line: " + describe_messages());
+        check(boxes.messages.size() == 1 && is_failure_message(boxes.messages[0].text),
+              "no success without a line, and why: " + describe_messages());
         check(port_closes().size() >= 1 && port_closes()[0].name == "COM5", "the dead handle given back");
         check_eq(drv.allesaus(), no_reply, "still no reply");
 

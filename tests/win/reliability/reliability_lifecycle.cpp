@@ -33,7 +33,11 @@ const char success_text[] =
     "Treiber f\xFCr das serielle Morvane Interface erfolgreich geladen \r\n"
     "comZendro.DLL v1.3\r\n"
     "Alle Ausg\xE4nge sind ausgeschaltet.";
-const char failure_text[] = "Problem beim Start von comZendro v1.3";
+// a box that does not answer on the usual arrangement (use_port)
+const char failure_text[] =
+    "Problem beim Start von comZendro v1.3\r\n"
+    "An COM5 antwortet kein Interface. Ist es eingeschaltet und das Kabel fest?\r\n"
+    "Einstellungen: C:\\karvi_test\\comZendro.INI";
 
 // A cycle or two of set-up costs (the first message box, the first load of
 // a DLL, the heap's first growth) belong to the process, not to a leak.

@@ -363,7 +363,7 @@ TEST_F(config_test, port_names_are_cut_to_four_upper_case_characters_below_com10
         {"COM10", "\\\\.\\COM10", "COM5"},
         {"COM255", "\\\\.\\COM255", "COM5"},
         {"COM9", "COM9", nullptr},                              // no such port
-        {"", "", nullptr},                                      // present but empty: not the default COM1
+        {"", nullptr, nullptr},                                 // present but empty: not the default COM1, nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.substr(0, 20));
@@ -375,9 +375,11 @@ TEST_F(config_test, port_names_are_cut_to_four_upper_case_characters_below_com10
         sim_clear();
         write_ini(test_driver_directory, "[Port]\r\nName=" + c.name + "\r\n");
         drv.vorbereitung();
-        EXPECT_EQ(opened_names(), std::vector<std::string>{c.opened});
-        const bool reaches_the_box = c.simulated_as || std::string(c.opened) == "COM5";
-        EXPECT_EQ(boxes.messages.size(), reaches_the_box ? 1u : 0u);
+        EXPECT_EQ(opened_names(), c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
+        const bool reaches_the_box = c.simulated_as || (c.opened && std::string(c.opened) == "COM5");
+        /* one message either way: success, or why not */
+        ASSERT_EQ(boxes.messages.size(), 1u);
+        EXPECT_EQ(boxes.messages[0].text == success_text, reaches_the_box) << describe_messages();
         EXPECT_EQ(sim_count(), reaches_the_box ? 1 : 0);
     }
 }

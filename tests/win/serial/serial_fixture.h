@@ -26,7 +26,24 @@ const char success_text[] =
     "Treiber f\xFCr das serielle Morvane Interface erfolgreich geladen \r\n"
     "comZendro.DLL v1.3\r\n"
     "Alle Ausg\xE4nge sind ausgeschaltet.";
-const char failure_text[] = "Problem beim Start von comZendro v1.3";
+/* A failed start's message: its first line, the reason, and the settings
+   file, by default the usual arrangement's (use_port). */
+const char failure_head[] = "Problem beim Start von comZendro v1.3";
+inline std::string failure_message(const std::string& reason,
+                                   const std::string& settings = std::string(test_driver_directory) +
+                                                                 "\\comZendro.INI")
+{
+    return std::string(failure_head) + "\r\n" + reason + "\r\nEinstellungen: " + settings;
+}
+/* the probe's failure on the usual arrangement: a box that does not answer */
+inline std::string no_reply_message(const std::string& port = "COM5")
+{
+    return failure_message("An " + port + " antwortet kein Interface. Ist es eingeschaltet und das Kabel fest?");
+}
+inline bool is_failure_message(const std::string& text)
+{
+    return text.compare(0, sizeof failure_head - 1, failure_head) == 0;
+}
 
 class serial_test : public testing::Test {
 protected:
@@ -83,7 +100,7 @@ protected:
         sim_slave(std::string(slave) == "2");
         use_port("COM5", slave);
         drv.vorbereitung();
-        for (int again = 0; again < 3 && boxes.messages.size() == 1 && boxes.messages[0].text == failure_text;
+        for (int again = 0; again < 3 && boxes.messages.size() == 1 && boxes.messages[0].text == no_reply_message();
              ++again) {
             ASSERT_TRUE(sim_drain());
             boxes.messages.clear();

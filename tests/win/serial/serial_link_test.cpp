@@ -286,7 +286,7 @@ TEST_F(link_test, silent_box_closes_the_port_and_later_exchanges_send_nothing)
     const DWORD waited = GetTickCount() - start;
     EXPECT_LT(waited, 3000u) << "bounded by the read time-out, with a lot of slack";
     ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0].text, failure_text);
+    EXPECT_EQ(boxes.messages[0].text, no_reply_message());
     EXPECT_EQ(boxes.messages[0].caption, "Karvi 2.0");
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(closed_handles(), std::vector<HANDLE>{opens[0].handle});
@@ -305,7 +305,9 @@ TEST_F(link_test, silent_box_closes_the_port_and_later_exchanges_send_nothing)
     EXPECT_EQ(frames(), std::vector<std::string>{"C100"});
 }
 
-TEST_F(link_test, ports_that_cannot_be_had_end_silently)
+// Each says why in one message (its words: serial_start_failure_test.cpp)
+// and leaves no port held.
+TEST_F(link_test, ports_that_cannot_be_had_say_why_and_hold_nothing)
 {
     const struct {
         const char* name;
@@ -321,8 +323,10 @@ TEST_F(link_test, ports_that_cannot_be_had_end_silently)
         port_watch_reset();
         hold_port("COM5");   // another program has it
         write_ini(test_driver_directory, std::string("[Port]\r\nName=") + c.name + "\r\n");
+        boxes.messages.clear();
         drv.vorbereitung();
-        EXPECT_TRUE(boxes.messages.empty()) << c.why;
+        ASSERT_EQ(boxes.messages.size(), 1u) << c.why;
+        EXPECT_TRUE(is_failure_message(boxes.messages[0].text)) << c.why << ": " << describe_messages();
         ASSERT_EQ(opens.size(), 1u) << c.why;
         if (opens[0].handle != INVALID_HANDLE_VALUE)
             EXPECT_EQ(closed_handles(), std::vector<HANDLE>{opens[0].handle})
@@ -367,7 +371,7 @@ TEST_F(link_test, the_port_held_is_the_one_of_the_last_answered_probe)
     sim_fault("silent 1");
     drv.vorbereitung();
     ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0].text, failure_text);
+    EXPECT_EQ(boxes.messages[0].text, no_reply_message());
     drv.vorbereitung();
     ASSERT_EQ(opens.size(), 2u) << "nothing held after the failed probe";
     ASSERT_EQ(boxes.messages.size(), 2u);
@@ -751,7 +755,7 @@ TEST_F(link_test, a_port_given_up_for_another_is_switched_off_first)
         EXPECT_EQ(port_closes()[0].handle, old);
         EXPECT_EQ(closed_handles().size(), c.new_silent ? 2u : 1u);
         ASSERT_EQ(boxes.messages.size(), 1u);
-        EXPECT_EQ(boxes.messages[0].text, c.new_silent ? failure_text : success_text);
+        EXPECT_EQ(boxes.messages[0].text, c.new_silent ? no_reply_message("COM7") : std::string(success_text));
         if (!c.new_silent)
             EXPECT_EQ(drv.allesaus() & 0xFF, 0x2A) << "the new box is the one read";
         ASSERT_TRUE(sim_second_down());

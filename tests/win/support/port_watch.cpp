@@ -53,12 +53,16 @@ int com_port(const std::string& name)
 
 typedef HANDLE (WINAPI* create_file_fn)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
 typedef BOOL (WINAPI* close_handle_fn)(HANDLE);
+typedef HANDLE (WINAPI* create_mutex_fn)(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR);
 
 create_file_fn real_create_file;
 close_handle_fn real_close_handle;
+create_mutex_fn real_create_mutex;
 
 std::vector<watched_open> opens;
 std::vector<watched_close> closes;
+std::vector<watched_lock> locks;
+std::map<HANDLE, size_t> open_locks;   /* handle -> its place in locks */
 std::map<HANDLE, std::string> open_handles;   /* handle -> name it was opened by */
 std::vector<unsigned> held_by_others;
 std::map<unsigned, unsigned> redirections;
@@ -121,8 +125,26 @@ HANDLE WINAPI watch_create_file(LPCSTR name, DWORD access, DWORD share, LPSECURI
     return h;
 }
 
+HANDLE WINAPI watch_create_mutex(LPSECURITY_ATTRIBUTES sa, BOOL owned, LPCSTR name)
+{
+    const HANDLE h = real_create_mutex(sa, owned, name);
+    const DWORD error = GetLastError();
+    locks.push_back({name ? name : "<null>", h, error, ++calls_seen, 0});
+    if (h != nullptr)
+        open_locks[h] = locks.size() - 1;
+    SetLastError(error);
+    return h;
+}
+
 BOOL WINAPI watch_close_handle(HANDLE h)
 {
+    const auto lock = open_locks.find(h);
+    if (lock != open_locks.end()) {
+        if (lock->second < locks.size())
+            locks[lock->second].close_order = ++calls_seen;
+        open_locks.erase(lock);
+        return real_close_handle(h);
+    }
     const auto known = open_handles.find(h);
     closes.push_back({h, known != open_handles.end() ? known->second : std::string(), ++calls_seen});
     if (known != open_handles.end())
@@ -143,6 +165,8 @@ bool watch_ports(HMODULE module)
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     real_create_file = reinterpret_cast<create_file_fn>(GetProcAddress(kernel, "CreateFileA"));
     real_close_handle = reinterpret_cast<close_handle_fn>(GetProcAddress(kernel, "CloseHandle"));
+    real_create_mutex = reinterpret_cast<create_mutex_fn>(GetProcAddress(kernel, "CreateMutexA"));
+    patch_import(module, "KERNEL32.dll", "CreateMutexA", reinterpret_cast<void*>(watch_create_mutex));
     const bool create = patch_import(module, "KERNEL32.dll", "CreateFileA", reinterpret_cast<void*>(watch_create_file));
     const bool close = patch_import(module, "KERNEL32.dll", "CloseHandle", reinterpret_cast<void*>(watch_close_handle));
     return create || close;
@@ -152,6 +176,11 @@ void port_watch_reset()
 {
     opens.clear();
     closes.clear();
+    /* a lock still open stays known, so that its close is no port close;
+       its record goes */
+    for (auto& l : open_locks)
+        l.second = static_cast<size_t>(-1);
+    locks.clear();
     held_by_others.clear();
     redirections.clear();
 }
@@ -159,6 +188,11 @@ void port_watch_reset()
 const std::vector<watched_open>& port_opens()
 {
     return opens;
+}
+
+const std::vector<watched_lock>& port_locks()
+{
+    return locks;
 }
 
 const std::vector<watched_close>& port_closes()

@@ -11,6 +11,10 @@
  *     name, and LPTn, AUX and PRN, fail as a device that is not there
  *     (ERROR_FILE_NOT_FOUND), unless redirect_port sends a COM port to a
  *     simulated one.
+ * It also takes the place of the driver's import of CreateMutexA, so that
+ * the port locks the port layer makes are known: their creations and
+ * closes are recorded apart (port_locks), and a lock's close is not among
+ * the port closes.
  * Port names compare as Windows reads them: case does not matter, and
  * "\\.\COM5" and "COM5:" are COM5. The record lives for the whole process, across loads
  * of the driver; watch_ports must be called after every load.
@@ -37,8 +41,16 @@ struct watched_close {
     unsigned long order;         /* place among all opens and closes seen */
 };
 
-/* Take over the module's imports of CreateFileA and CloseHandle. False if
-   it imports neither. */
+struct watched_lock {
+    std::string name;            /* as the driver passed it */
+    HANDLE handle;               /* null when none came back */
+    DWORD error;                 /* the last error after the call (ERROR_ALREADY_EXISTS, ...) */
+    unsigned long order;         /* place among all opens and closes seen */
+    unsigned long close_order;   /* place of its close, 0 while it is open */
+};
+
+/* Take over the module's imports of CreateFileA, CloseHandle and
+   CreateMutexA. False if it imports neither of the first two. */
 bool watch_ports(HMODULE module);
 
 /* Forget what was recorded and every hold and redirection; handles that
@@ -46,6 +58,7 @@ bool watch_ports(HMODULE module);
 void port_watch_reset();
 
 const std::vector<watched_open>& port_opens();
+const std::vector<watched_lock>& port_locks();
 const std::vector<watched_close>& port_closes();
 /* the handles of port_closes, in order */
 std::vector<HANDLE> closed_handles();
