@@ -41,7 +41,8 @@
 # simulator then records every frame and control line with its time
 # (--trace), and the record of a run that failed is kept there, named
 # after the program, its kind and the copy, for telling a frame that
-# never arrived from an answer the driver did not wait for.
+# never arrived from an answer the driver did not wait for (unless
+# BOX_SIM_OPTIONS has a --trace of its own).
 #
 # Listing a test program's cases (--gtest_list_tests, as CTest does before
 # a run) needs no box and no fresh prefix: it runs in one shared copy,
@@ -273,8 +274,12 @@ prepare_copy() {
     ln -s /dev/null "$run/ports/com8"
 
     if [ -x "$box_sim" ]; then
+        # a record the caller asked for itself stays where it wants it
         local trace=
-        [ -n "${WINE_RUN_TRACES:-}" ] && trace="--trace $run/sim.trace"
+        case " ${BOX_SIM_OPTIONS:-} " in
+        *" --trace "*) ;;
+        *) [ -n "${WINE_RUN_TRACES:-}" ] && trace="--trace $run/sim.trace" ;;
+        esac
         WINEPREFIX=$run $priority "$box_sim" --line "$run/ports/com5" --control "$run/ports/com6" ${BOX_SIM_OPTIONS:-} \
             $trace >"$run/sim.out" 2>&1 </dev/null &
         sim_pid=$!
