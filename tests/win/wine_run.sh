@@ -37,7 +37,12 @@
 # bounds the program in seconds (CTest sets it below its own time-out, so
 # that this script, not CTest's kill, ends a hung program and cleans up).
 # WINE_RUN_REG, if set, names a .reg file imported into the copy before
-# the program starts.
+# the program starts. WINE_RUN_TRACES, if set, names a folder: the
+# simulator then records every frame and control line with its time
+# (--trace), and the record of a run that failed is kept there, named
+# after the program, its kind and the copy, for telling a frame that
+# never arrived from an answer the driver did not wait for (unless
+# BOX_SIM_OPTIONS has a --trace of its own).
 #
 # Listing a test program's cases (--gtest_list_tests, as CTest does before
 # a run) needs no box and no fresh prefix: it runs in one shared copy,
@@ -249,8 +254,27 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
-# A fresh copy of the template with its ports, its simulator and the
-# registry file, in $run.
+# The box answers on a processor of its own, and Windows keeps a serial
+# read's time-out in its kernel, where the box's bytes arrive by interrupt:
+# a busy PC delays neither. Here the box is a process, and the time-out is
+# kept by the Wine server, both sharing the cores with everything else on
+# the machine; loaded, either may wait its turn longer than the driver's
+# read time-out (30 ms and 4 ms a byte), and an exchange the box answered
+# reads as no reply. So both run at the highest priority of an ordinary
+# process (nice -20) where the system allows it (root, or CAP_SYS_NICE):
+# woken by a frame or a reply, they run ahead of the busy processes at
+# once, and they need little time before they wait again. (A real-time
+# class was tried: the servers of other tests starting up beside it then
+# hold a core for tens of milliseconds, ahead of every box and server.)
+# The program itself stays as it is: once the reply has reached the server,
+# its read no longer depends on when the program is scheduled. Where the
+# system refuses, both run as ordinary processes, and a loaded machine can
+# miss the time-out.
+priority=
+nice -n -20 true 2>/dev/null && priority="nice -n -20"
+
+# A fresh copy of the template with its ports, its simulator, its server
+# and the registry file, in $run.
 prepare_copy() {
     run=$(mktemp -d "$rig/runs/$kind.XXXXXX") || exit 1
     copy_template "$run" || { echo "wine_run.sh: cannot copy the $kind prefix" >&2; exit 1; }
@@ -259,8 +283,14 @@ prepare_copy() {
     ln -s /dev/null "$run/ports/com8"
 
     if [ -x "$box_sim" ]; then
-        WINEPREFIX=$run "$box_sim" --line "$run/ports/com5" --control "$run/ports/com6" ${BOX_SIM_OPTIONS:-} \
-            >"$run/sim.out" 2>&1 </dev/null &
+        # a record the caller asked for itself stays where it wants it
+        local trace=
+        case " ${BOX_SIM_OPTIONS:-} " in
+        *" --trace "*) ;;
+        *) [ -n "${WINE_RUN_TRACES:-}" ] && trace="--trace $run/sim.trace" ;;
+        esac
+        WINEPREFIX=$run $priority "$box_sim" --line "$run/ports/com5" --control "$run/ports/com6" ${BOX_SIM_OPTIONS:-} \
+            $trace >"$run/sim.out" 2>&1 </dev/null &
         sim_pid=$!
         for _ in $(seq 250); do
             grep -q ready "$run/sim.out" 2>/dev/null && break
@@ -274,10 +304,24 @@ prepare_copy() {
         fi
     fi
 
+    # the copy's server, before any Wine program starts one of its own; it
+    # stays until the clean-up ends it
+    WINEPREFIX=$run $priority wineserver -p </dev/null >>"$run/wine.log" 2>&1 ||
+        { echo "wine_run.sh: cannot start the Wine server" >&2; exit 1; }
+
     if [ -n "${WINE_RUN_REG:-}" ]; then
         WINEPREFIX=$run wine reg import "$WINE_RUN_REG" >>"$run/wine.log" 2>&1 </dev/null ||
             { echo "wine_run.sh: cannot import $WINE_RUN_REG" >&2; exit 1; }
     fi
+}
+
+# keep_trace RC: a failed run's simulator record, into WINE_RUN_TRACES
+keep_trace() {
+    [ "$1" != 0 ] && [ -n "${WINE_RUN_TRACES:-}" ] && [ -f "$run/sim.trace" ] || return 0
+    mkdir -p "$WINE_RUN_TRACES"
+    local kept
+    kept=$WINE_RUN_TRACES/$(basename "$program" .exe).$kind.${run##*.}.trace
+    cp "$run/sim.trace" "$kept" && echo "wine_run.sh: the simulator's record of this run: $kept" >&2
 }
 
 # Wine's own output goes to a file: its helper processes inherit stdout and
@@ -285,6 +329,7 @@ prepare_copy() {
 # that a stop signal is taken at once (bash holds a trap until a command in
 # the foreground ends), and the clean-up ends the program with the rest.
 # A run after a crash of Wine's teardown has what is left of the bound.
+program=$1
 for attempt in 1 2; do
     prepare_copy
     bound=
@@ -300,6 +345,7 @@ for attempt in 1 2; do
     rc=$?
     cat "$run/out"
     [ $rc = 124 ] && [ -n "$bound" ] && echo "wine_run.sh: $1 did not end within $WINE_RUN_TIMEOUT s" >&2
+    keep_trace $rc
     if [ $attempt = 1 ] && died_in_teardown $rc "$finished" "$run/out"; then
         echo "wine_run.sh: $1: $(outcome $rc "$finished"): Wine's own teardown; running it once more" >&2
         cleanup
