@@ -106,7 +106,7 @@ std::string parse_words(const std::vector<std::string>& words, control_command& 
         {"frames", control_kind::frames},   {"count", control_kind::count},
         {"outputs", control_kind::outputs}, {"stray", control_kind::stray},
         {"incomplete", control_kind::incomplete}, {"clear", control_kind::clear},
-        {"drain", control_kind::drain},
+        {"drain", control_kind::drain},     {"unplug", control_kind::unplug},
     };
     for (const bare_command& b : bare) {
         if (name == b.name) {
@@ -236,6 +236,7 @@ std::string apply_control(box_state& box, const control_command& command)
         return std::string("ok ") + word;
     }
     case control_kind::hangup:
+    case control_kind::unplug:
     case control_kind::line_up:
     case control_kind::line_state:
     case control_kind::second_up:

@@ -3,7 +3,7 @@
 // steers the box with it (inputs, analog values, faults) and reads back the
 // record of what the driver sent. Parsing and the commands that only touch
 // the box model live here; the poll loop carries out the few that act on the
-// line itself (reset's flush, hangup, line up, send, drain).
+// line itself (reset's flush, hangup, unplug, line up, send, drain).
 //
 //   reset                  box as started, record empty, line queues flushed;
 //                          a line that was hung up is plugged in again
@@ -15,6 +15,10 @@
 //   hangup | line up       pull the cable / plug a fresh line in: a new pty,
 //                          with its own number, behind the same link;
 //                          "line up" answers "ok PTY"
+//   unplug                 the adapter pulled: the cable, and the link with
+//                          it, so the port's name leads to nothing (a pty
+//                          number left behind may be another line's soon);
+//                          "line up" or "reset" plugs it in again
 //   line                   "ok up PTY" or "ok down PTY" (the pty last up)
 //   send HEX               bytes on the line now, unasked; answered once
 //                          they are on it
@@ -39,7 +43,7 @@
 #include <string>
 
 enum class control_kind {
-    reset, inputs, analog, slave, fault, hangup, line_up, line_state, send, drain,
+    reset, inputs, analog, slave, fault, hangup, unplug, line_up, line_state, send, drain,
     frames, count, outputs, stray, incomplete, clear, second_up, second_down
 };
 

@@ -278,6 +278,14 @@ std::string line_action(simulator& sim, const control_command& command)
         sim.box.pending.clear();
         trace_line(sim, "line hung up");
         return "";
+    case control_kind::unplug:
+        if (!pty_is_up(sim.line))
+            return "err line is already down";
+        pty_unplug(sim.line);
+        drop_outgoing(sim);
+        sim.box.pending.clear();
+        trace_line(sim, "line unplugged, " + sim.opt.line_link + " removed");
+        return "";
     case control_kind::line_up: {
         if (pty_is_up(sim.line))
             return "err line is up";

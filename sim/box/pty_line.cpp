@@ -148,6 +148,13 @@ bool pty_open_in_place_of(pty_line& line, const std::string& link, std::string& 
 
 void pty_hang_up(pty_line& line) { close_ends(line); }
 
+void pty_unplug(pty_line& line)
+{
+    close_ends(line);
+    if (simulator_link(line.link))
+        unlink(line.link.c_str());
+}
+
 void pty_flush(const pty_line& line)
 {
     if (line.slave >= 0)

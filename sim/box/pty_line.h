@@ -28,6 +28,11 @@ bool pty_open_in_place_of(pty_line& line, const std::string& link, std::string& 
 // pointing at a device that no longer answers.
 void pty_hang_up(pty_line& line);
 
+// Closes both ends and removes the link, as when a USB-serial adapter is
+// pulled and its device node goes: the port's name then leads to nothing,
+// and no pty that takes the old number later is reached through it.
+void pty_unplug(pty_line& line);
+
 // Drops what is queued either way, so one test's leftovers do not become the
 // start of the next test's reply.
 void pty_flush(const pty_line& line);

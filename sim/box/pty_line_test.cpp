@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +85,20 @@ TEST_F(pty_link, a_hangup_leaves_the_link_and_a_fresh_line_takes_it_over)
     pty_hang_up(line);
     EXPECT_FALSE(pty_is_up(line));
     EXPECT_EQ(target_of(link), first);
+    ASSERT_TRUE(pty_open(line, link, error)) << error;
+    EXPECT_EQ(target_of(link), line.slave_path);
+    pty_shut(line);
+}
+
+TEST_F(pty_link, an_unplug_takes_the_link_away_and_a_fresh_line_puts_it_back)
+{
+    pty_line line;
+    std::string error;
+    ASSERT_TRUE(pty_open(line, link, error)) << error;
+    pty_unplug(line);
+    EXPECT_FALSE(pty_is_up(line));
+    struct stat info;
+    EXPECT_NE(lstat(link.c_str(), &info), 0) << "the name leads to nothing";
     ASSERT_TRUE(pty_open(line, link, error)) << error;
     EXPECT_EQ(target_of(link), line.slave_path);
     pty_shut(line);

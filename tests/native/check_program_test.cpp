@@ -35,6 +35,13 @@ TEST(check_search, verdicts)
         r.set_up_failed = set_up_failed;
         return r;
     };
+    /* under Wine, error 1 from the set-up is a device gone behind its name */
+    auto refused = [&](unsigned long error, bool under_wine) {
+        probe_result r = failed("COM5", 0, true);
+        r.set_up_error = error;
+        r.under_wine = under_wine;
+        return r;
+    };
     probe_result cancelled = replies("COM9", 0, 0);
     cancelled.cancelled = true;
     const verdict cases[] = {
@@ -48,6 +55,8 @@ TEST(check_search, verdicts)
         {replies("COM5", 0, 2), true, false, "ohne Erweiterungs-Interface: 0 von 1 Byte"},
         {replies("COM7", 0, 0), false, false, "COM7: Kein Interface antwortet"},
         {failed("COM8", 0, true), false, false, "COM8: Lässt sich öffnen, aber nicht auf 9600 Baud einstellen"},
+        {refused(1, true), false, false, "COM5: Lässt sich öffnen, aber das Gerät dahinter fehlt"},
+        {refused(1, false), false, false, "COM5: Lässt sich öffnen, aber nicht auf 9600 Baud einstellen"},
         {failed("COM9", 2, false), false, false, "COM9: Diesen Anschluss gibt es nicht"},
         {failed("COM3", 5, false), false, false, "ein anderes Programm hält den Anschluss offen"},
         {failed("COM3", 5, false), false, false, "oder dieser Windows-Benutzer darf den Anschluss nicht öffnen"},

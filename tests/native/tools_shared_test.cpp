@@ -1,7 +1,8 @@
 // The tools' shared floor's pure parts (tools/shared): the pitfall
 // warnings of the settings' explanation, a port setting as the tools
 // judge it, comZendro.INI as Windows' profile reader sees it and its
-// line-preserving rewrite, and the PE header reading.
+// line-preserving rewrite, what a refused port set-up means, and the PE
+// header reading.
 // Compiled from UTF-8 into code page 1252, as the tools are.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "pe_header.h"
 #include "port_name.h"
 #include "port_check.h"
+#include "port_set_up.h"
 #include "settings_explain.h"
 
 namespace {
@@ -204,6 +206,30 @@ TEST(check_settings, a_port_to_write)
     }
     EXPECT_EQ(driver_port("com4 ; Kommentar"), "COM4");
     EXPECT_EQ(upper_case("comäx"), "COMäX") << "ASCII letters only";
+}
+
+// A refused set-up: error 1 is a vanished device under Wine only; every
+// other error, and any on Windows, a device that is no serial port.
+TEST(check_settings, a_refused_set_up_by_its_error_and_where_it_runs)
+{
+    struct refusal {
+        unsigned long error;
+        bool under_wine;
+        set_up_failure expected;
+    };
+    const refusal cases[] = {
+        {1, true, set_up_device_missing},   // Wine: a Ports entry or link leading to nothing
+        {1, false, set_up_not_serial},      // Windows: a device that is no serial port
+        {6, true, set_up_not_serial},       // Wine on /dev/null: a node, but no terminal
+        {87, false, set_up_not_serial},
+        {0, true, set_up_not_serial},       // no error given
+    };
+    for (const refusal& c : cases)
+        EXPECT_EQ(judge_set_up_failure(c.error, c.under_wine), c.expected) << c.error << " " << c.under_wine;
+    const std::string missing = set_up_failure_text(set_up_device_missing);
+    EXPECT_NE(missing.find("Adapter ist abgezogen"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("Stecken Sie den Adapter ein"), std::string::npos) << missing;
+    EXPECT_NE(set_up_failure_text(set_up_not_serial).find("kein serieller Anschluss"), std::string::npos);
 }
 
 TEST(check_ini, rewrite_keeps_every_other_line)

@@ -151,6 +151,8 @@ bool sim_reset() { return command("reset"); }
 bool sim_clear() { return command("clear"); }
 bool sim_hangup() { return command("hangup"); }
 bool sim_line_up() { return command("line up"); }
+
+bool sim_unplug() { return command("unplug"); }
 bool sim_line(std::string& state)
 {
     std::string answer;

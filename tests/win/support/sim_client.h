@@ -42,6 +42,11 @@ bool sim_send(const char* hex);
 bool sim_drain();
 bool sim_hangup();                          /* pull the cable */
 bool sim_line_up();                         /* a fresh line behind the same port */
+/* the USB-serial adapter pulled: the cable, and the link behind COM5's
+   Ports entry with it, so the name leads to nothing (after a bare hangup
+   it names a pty number that another program's line may take over); line
+   up or reset plugs it back in */
+bool sim_unplug();
 /* "up PTY" or "down PTY" (the pty last up): a line plugged in again is a
    new pty, with a number of its own */
 bool sim_line(std::string& state);
