@@ -112,6 +112,72 @@ TEST(check_settings, each_pitfall_has_its_warning)
     }
 }
 
+// The drivers installed for the whole PC, beside the folder this user's
+// LOGOTreiber names: the same folder however it is written gives no word,
+// another one says that Karvi will not find them and what to do.
+TEST(check_settings, an_install_elsewhere_than_this_users_folder_is_said)
+{
+    const char* const differ = "Karvi sucht die Treiber für diesen Benutzer nur dort und findet die installierten "
+                               "deshalb nicht.";
+    struct place {
+        const char* what;
+        const char* directory;       // LOGOTreiber
+        const char* long_directory;  // as Windows names it in full; "" when not had
+        std::vector<installed_copy> installed;
+        const char* expected;        // nullptr: no word about the install
+    };
+    const place cases[] = {
+        {"nothing installed", "C:\\Karvi\\Treiber", "", {}, nullptr},
+        {"the same folder", "C:\\Karvi\\Treiber", "", {{"C:\\Karvi\\Treiber", "", "Setup"}}, nullptr},
+        {"another case, a slash, a backslash at the end", "c:/karvi/treiber\\", "",
+         {{"C:\\Karvi\\Treiber", "", "Setup"}}, nullptr},
+        {"umlauts of either case", "C:\\Schüler\\Treiber", "", {{"C:\\SCHÜLER\\Treiber", "", "Setup"}}, nullptr},
+        {"a short name for the same folder", "C:\\PROGRA~2\\Karvi\\Treiber", "C:\\Program Files (x86)\\Karvi\\Treiber",
+         {{"C:\\Program Files (x86)\\Karvi\\Treiber", "C:\\Program Files (x86)\\Karvi\\Treiber", "Setup"}}, nullptr},
+        {"another folder", "C:\\Schule\\Treiber", "", {{"C:\\Program Files (x86)\\Karvi\\Treiber", "", "Setup"}},
+         "Die Treiber sind für diesen PC in C:\\Program Files (x86)\\Karvi\\Treiber installiert, aber „LOGOTreiber“ "
+         "dieses Windows-Benutzers nennt C:\\Schule\\Treiber."},
+        {"another folder: what to do", "C:\\Schule\\Treiber", "", {{"D:\\Treiber", "", "Setup"}},
+         "stellen Sie in Karvi, angemeldet als dieser Benutzer, den Treiberordner D:\\Treiber ein, oder installieren "
+         "Sie die Treiber für diesen Benutzer in C:\\Schule\\Treiber (Seite „Installieren“ oder das Setup)."},
+        {"another folder: not the box", "C:\\Schule\\Treiber", "", {{"D:\\Treiber", "", "Setup"}},
+         "„Problem beim Start von comZendro v1.3“, obwohl die Box in Ordnung ist"},
+        {"a folder whose name only starts alike", "C:\\Karvi\\Treiber2", "", {{"C:\\Karvi\\Treiber", "", "Setup"}},
+         differ},
+    };
+    for (const place& c : cases) {
+        settings_facts f = good_facts();
+        f.directory = c.directory;
+        f.long_directory = c.long_directory;
+        f.installed = c.installed;
+        const std::string t = all(settings_warnings(f));
+        if (c.expected) {
+            EXPECT_NE(t.find(c.expected), std::string::npos) << c.what << ":\n" << t;
+            EXPECT_NE(t.find(differ), std::string::npos) << c.what << ":\n" << t;
+        } else {
+            EXPECT_EQ(t.find("installiert"), std::string::npos) << c.what << ":\n" << t;
+        }
+    }
+
+    /* no folder set for this user: the installed one is named to set */
+    settings_facts none = good_facts();
+    none.value_present = false;
+    none.directory.clear();
+    none.installed = {{"D:\\Treiber", "", "Setup"}};
+    EXPECT_NE(all(settings_warnings(none)).find("für diesen Windows-Benutzer ist kein Treiberordner eingestellt. "
+                                                "Stellen Sie in Karvi, angemeldet als dieser Benutzer, den "
+                                                "Treiberordner D:\\Treiber ein."),
+              std::string::npos)
+        << all(settings_warnings(none));
+    /* a LOGOTreiber the driver cannot use has its own warning, and no
+       comparison beside it */
+    settings_facts relative = good_facts();
+    relative.directory = "..\\Treiber";
+    relative.installed = {{"D:\\Treiber", "", "Setup"}};
+    EXPECT_EQ(all(settings_warnings(relative)).find("installiert"), std::string::npos)
+        << all(settings_warnings(relative));
+}
+
 /* COM012 opens COM12, the port meant: nothing is cut, so no advice to
    renumber the port */
 TEST(check_settings, a_name_written_with_a_leading_zero_is_not_cut)
