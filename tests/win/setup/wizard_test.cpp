@@ -1,8 +1,9 @@
 /*
  * The setup's wizard as a teacher clicks through it, driven by its
  * messages under Wine's null graphics driver: the target page's words on
- * where the folder came from, the install, the finish page's tick box,
- * and the check program it starts on its search page.
+ * where the folder came from, the question about an earlier install in
+ * another folder, the install, the finish page's tick box, and the check
+ * program it starts on its search page.
  */
 #include <gtest/gtest.h>
 
