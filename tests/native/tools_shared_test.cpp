@@ -1,8 +1,8 @@
 // The tools' shared floor's pure parts (tools/shared): the pitfall
 // warnings of the settings' explanation, a port setting as the tools
 // judge it, comZendro.INI as Windows' profile reader sees it and its
-// line-preserving rewrite, the PE header reading, and the port search's
-// wording and its list of ports.
+// line-preserving rewrite, what a refused port set-up means, the PE
+// header reading, and the port search's wording and its list of ports.
 // Compiled from UTF-8 into code page 1252, as the tools are.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "port_check.h"
 #include "port_list.h"
 #include "probe_verdict.h"
+#include "port_set_up.h"
 #include "settings_explain.h"
 
 namespace {
@@ -113,6 +114,72 @@ TEST(check_settings, each_pitfall_has_its_warning)
     }
 }
 
+// The drivers installed for the whole PC, beside the folder this user's
+// LOGOTreiber names: the same folder however it is written gives no word,
+// another one says that Karvi will not find them and what to do.
+TEST(check_settings, an_install_elsewhere_than_this_users_folder_is_said)
+{
+    const char* const differ = "Karvi sucht die Treiber für diesen Benutzer nur dort und findet die installierten "
+                               "deshalb nicht.";
+    struct place {
+        const char* what;
+        const char* directory;       // LOGOTreiber
+        const char* long_directory;  // as Windows names it in full; "" when not had
+        std::vector<installed_copy> installed;
+        const char* expected;        // nullptr: no word about the install
+    };
+    const place cases[] = {
+        {"nothing installed", "C:\\Karvi\\Treiber", "", {}, nullptr},
+        {"the same folder", "C:\\Karvi\\Treiber", "", {{"C:\\Karvi\\Treiber", "", "Setup"}}, nullptr},
+        {"another case, a slash, a backslash at the end", "c:/karvi/treiber\\", "",
+         {{"C:\\Karvi\\Treiber", "", "Setup"}}, nullptr},
+        {"umlauts of either case", "C:\\Schüler\\Treiber", "", {{"C:\\SCHÜLER\\Treiber", "", "Setup"}}, nullptr},
+        {"a short name for the same folder", "C:\\PROGRA~2\\Karvi\\Treiber", "C:\\Program Files (x86)\\Karvi\\Treiber",
+         {{"C:\\Program Files (x86)\\Karvi\\Treiber", "C:\\Program Files (x86)\\Karvi\\Treiber", "Setup"}}, nullptr},
+        {"another folder", "C:\\Schule\\Treiber", "", {{"C:\\Program Files (x86)\\Karvi\\Treiber", "", "Setup"}},
+         "Die Treiber sind für diesen PC in C:\\Program Files (x86)\\Karvi\\Treiber installiert, aber „LOGOTreiber“ "
+         "dieses Windows-Benutzers nennt C:\\Schule\\Treiber."},
+        {"another folder: what to do", "C:\\Schule\\Treiber", "", {{"D:\\Treiber", "", "Setup"}},
+         "stellen Sie in Karvi, angemeldet als dieser Benutzer, den Treiberordner D:\\Treiber ein, oder installieren "
+         "Sie die Treiber für diesen Benutzer in C:\\Schule\\Treiber (Seite „Installieren“ oder das Setup)."},
+        {"another folder: not the box", "C:\\Schule\\Treiber", "", {{"D:\\Treiber", "", "Setup"}},
+         "„Problem beim Start von comZendro v1.3“, obwohl die Box in Ordnung ist"},
+        {"a folder whose name only starts alike", "C:\\Karvi\\Treiber2", "", {{"C:\\Karvi\\Treiber", "", "Setup"}},
+         differ},
+    };
+    for (const place& c : cases) {
+        settings_facts f = good_facts();
+        f.directory = c.directory;
+        f.long_directory = c.long_directory;
+        f.installed = c.installed;
+        const std::string t = all(settings_warnings(f));
+        if (c.expected) {
+            EXPECT_NE(t.find(c.expected), std::string::npos) << c.what << ":\n" << t;
+            EXPECT_NE(t.find(differ), std::string::npos) << c.what << ":\n" << t;
+        } else {
+            EXPECT_EQ(t.find("installiert"), std::string::npos) << c.what << ":\n" << t;
+        }
+    }
+
+    /* no folder set for this user: the installed one is named to set */
+    settings_facts none = good_facts();
+    none.value_present = false;
+    none.directory.clear();
+    none.installed = {{"D:\\Treiber", "", "Setup"}};
+    EXPECT_NE(all(settings_warnings(none)).find("für diesen Windows-Benutzer ist kein Treiberordner eingestellt. "
+                                                "Stellen Sie in Karvi, angemeldet als dieser Benutzer, den "
+                                                "Treiberordner D:\\Treiber ein."),
+              std::string::npos)
+        << all(settings_warnings(none));
+    /* a LOGOTreiber the driver cannot use has its own warning, and no
+       comparison beside it */
+    settings_facts relative = good_facts();
+    relative.directory = "..\\Treiber";
+    relative.installed = {{"D:\\Treiber", "", "Setup"}};
+    EXPECT_EQ(all(settings_warnings(relative)).find("installiert"), std::string::npos)
+        << all(settings_warnings(relative));
+}
+
 /* COM012 opens COM12, the port meant: nothing is cut, so no advice to
    renumber the port */
 TEST(check_settings, a_name_written_with_a_leading_zero_is_not_cut)
@@ -207,6 +274,30 @@ TEST(check_settings, a_port_to_write)
     }
     EXPECT_EQ(driver_port("com4 ; Kommentar"), "COM4");
     EXPECT_EQ(upper_case("comäx"), "COMäX") << "ASCII letters only";
+}
+
+// A refused set-up: error 1 is a vanished device under Wine only; every
+// other error, and any on Windows, a device that is no serial port.
+TEST(check_settings, a_refused_set_up_by_its_error_and_where_it_runs)
+{
+    struct refusal {
+        unsigned long error;
+        bool under_wine;
+        set_up_failure expected;
+    };
+    const refusal cases[] = {
+        {1, true, set_up_device_missing},   // Wine: a Ports entry or link leading to nothing
+        {1, false, set_up_not_serial},      // Windows: a device that is no serial port
+        {6, true, set_up_not_serial},       // Wine on /dev/null: a node, but no terminal
+        {87, false, set_up_not_serial},
+        {0, true, set_up_not_serial},       // no error given
+    };
+    for (const refusal& c : cases)
+        EXPECT_EQ(judge_set_up_failure(c.error, c.under_wine), c.expected) << c.error << " " << c.under_wine;
+    const std::string missing = set_up_failure_text(set_up_device_missing);
+    EXPECT_NE(missing.find("Adapter ist abgezogen"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("Stecken Sie den Adapter ein"), std::string::npos) << missing;
+    EXPECT_NE(set_up_failure_text(set_up_not_serial).find("kein serieller Anschluss"), std::string::npos);
 }
 
 TEST(check_ini, rewrite_keeps_every_other_line)
@@ -425,6 +516,13 @@ TEST(check_search, verdicts)
         r.set_up_failed = set_up_failed;
         return r;
     };
+    /* under Wine, error 1 from the set-up is a device gone behind its name */
+    auto refused = [&](unsigned long error, bool under_wine) {
+        probe_result r = failed("COM5", 0, true);
+        r.set_up_error = error;
+        r.under_wine = under_wine;
+        return r;
+    };
     probe_result cancelled = replies("COM9", 0, 0);
     cancelled.cancelled = true;
     const verdict cases[] = {
@@ -438,6 +536,8 @@ TEST(check_search, verdicts)
         {replies("COM5", 0, 2), true, false, "ohne Erweiterungs-Interface: 0 von 1 Byte"},
         {replies("COM7", 0, 0), false, false, "COM7: Kein Interface antwortet"},
         {failed("COM8", 0, true), false, false, "COM8: Lässt sich öffnen, aber nicht auf 9600 Baud einstellen"},
+        {refused(1, true), false, false, "COM5: Lässt sich öffnen, aber das Gerät dahinter fehlt"},
+        {refused(1, false), false, false, "COM5: Lässt sich öffnen, aber nicht auf 9600 Baud einstellen"},
         {failed("COM9", 2, false), false, false, "COM9: Diesen Anschluss gibt es nicht"},
         {failed("COM3", 5, false), false, false, "ein anderes Programm hält den Anschluss offen"},
         {failed("COM3", 5, false), false, false, "oder dieser Windows-Benutzer darf den Anschluss nicht öffnen"},

@@ -8,6 +8,7 @@
 #include "driver_ini.h"
 #include "file_bytes.h"
 #include "ini_text.h"
+#include "installed_copies.h"
 #include "port_check.h"
 #include "program_folder.h"
 
@@ -56,6 +57,9 @@ driver_setup read_driver_setup()
     f.value_usable = s.outcome == lookup_ok;
     if (settings.directory)
         f.directory = settings.directory;
+    f.installed = installed_copies();
+    if (f.value_present && !directory_is_relative(f.directory))
+        f.long_directory = long_folder_name(f.directory);
     if (s.outcome != lookup_ok) {
         char text[128];
         wsprintfA(text, lookup_failure_format(s.outcome), driver_value_name);
@@ -146,6 +150,11 @@ std::string settings_report(const driver_setup& s)
         else
             t += registry_type_name(f.value_type) + "\r\n";
     }
+    t += "\r\nInstalliert für alle Benutzer dieses PCs (laut „Apps“):\r\n";
+    if (f.installed.empty())
+        t += "  nichts: die Treiber wurden nicht mit dem Setup installiert (etwa aus dem ZIP kopiert)\r\n";
+    for (const installed_copy& copy : f.installed)
+        t += "  " + copy.folder + " (" + copy.by + ")\r\n";
     t += "\r\n";
     if (s.outcome != lookup_ok) {
         t += "Der Treiber meldet: „" + s.failure_message + "“ und öffnet keinen Anschluss.\r\n";

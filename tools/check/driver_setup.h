@@ -2,8 +2,9 @@
  * The serial driver's settings as this Windows user has them: the
  * driver's own lookup (serial/config_lookup), and around it what a teacher
  * needs to know to fix them: the file Windows really reads, a VirtualStore
- * copy the host may be shown instead, and whether this program runs with
- * an administrator's rights (and so sees that account's settings).
+ * copy the host may be shown instead, whether this program runs with an
+ * administrator's rights (and so sees that account's settings), and where
+ * a setup installed the drivers for the whole PC.
  */
 #ifndef DRIVER_SETUP_H
 #define DRIVER_SETUP_H

@@ -1,6 +1,7 @@
 /*
  * The Einstellungen page: what the driver reads now (LOGOTreiber, the
- * driver folder, comZendro.INI) and each pitfall on the way, read afresh
+ * driver folder, comZendro.INI), where the drivers are installed for the
+ * whole PC, and each pitfall on the way, read afresh
  * whenever the page is shown or „Neu lesen“ is pressed. The reading and
  * its wording are driver_setup's.
  */

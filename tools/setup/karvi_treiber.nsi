@@ -87,6 +87,8 @@ Var failure_text
 Var folder_unusable ; 1 when /D= was given but names no folder to install into
 Var ini_unusable    ; " /PORT", " /SLAVE": given without a value that can be used
 Var box_unusable    ; " /UEBUNGSBOX": likewise
+Var old_dir         ; an earlier install in another folder, as the entry names it; "" when there is none
+Var remove_old      ; 1: our files go from $old_dir (the wizard's answer, or /ALTE_ENTFERNEN)
 
 ; ---------------------------------------------------------------- pages
 !define MUI_ABORTWARNING
@@ -210,7 +212,12 @@ FunctionEnd
 !macro in_use_functions prefix nothing_done
 ; "Bitte Karvi schließen": $0 is 1 for "Wiederholen", 0 for "Abbrechen"
 Function ${prefix}ask_to_close_karvi
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Bitte Karvi schließen.$\r$\n$\r$\nEin Treiber in $INSTDIR ist \
+    StrCpy $0 $INSTDIR
+    ${If} $remove_old == 1
+    ${AndIf} $old_dir != ""
+        StrCpy $0 "$INSTDIR oder $old_dir"
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Bitte Karvi schließen.$\r$\n$\r$\nEin Treiber in $0 ist \
       in Gebrauch. Es wurde nichts ${nothing_done}." /SD IDCANCEL IDRETRY retry
     StrCpy $0 0
     Return
@@ -218,12 +225,18 @@ Function ${prefix}ask_to_close_karvi
     StrCpy $0 1
 FunctionEnd
 
-; asks until nothing in $INSTDIR is in use: $0 is 0 then, or
-; ${exit_in_use} when the teacher gave up
+; asks until nothing in $INSTDIR (nor in $old_dir, when our files go from
+; there) is in use: $0 is 0 then, or ${exit_in_use} when the teacher gave up
 Function ${prefix}until_karvi_closed
   again:
+    StrCpy $1 ""
+    ${If} $remove_old == 1
+    ${AndIf} $old_dir != ""
+        StrCpy $1 `"$old_dir\comZendro.dll" "$old_dir\usbZendro40.dll" "$old_dir\interface_pruefung.exe" \
+          "$old_dir\host_console.exe"`
+    ${EndIf}
     ${helper_run} `belegt "$INSTDIR\comZendro.dll" "$INSTDIR\usbZendro40.dll" "$INSTDIR\interface_pruefung.exe" \
-      "$INSTDIR\host_console.exe"`
+      "$INSTDIR\host_console.exe" $1`
     ${If} $0 == 0
         Return
     ${EndIf}
@@ -285,6 +298,7 @@ Function .onInit
     !insertmacro switch $port PORT
     !insertmacro switch $slave SLAVE
     !insertmacro switch $practice_dir UEBUNGSBOX
+    !insertmacro switch $remove_old ALTE_ENTFERNEN
     ${If} $practice_dir != ""
         SectionSetFlags ${section_practice} ${SF_SELECTED}
     ${EndIf}
@@ -354,6 +368,7 @@ Function .onInit
           Treiberordner von Karvi, oder einen Ordner Ihrer Wahl: dann muss Karvi danach auf diesen Ordner \
           eingestellt werden, sonst findet es die Treiber nicht."
     ${EndIf}
+    Call find_old_folder
     ${If} $practice_dir == ""
         ReadRegStr $0 HKCU "Software\KARVI\Interface-Pruefung" "KarviProgramm"
         ${If} $0 != ""
@@ -405,6 +420,24 @@ Function without_trailing_backslash
     Exch $0
 FunctionEnd
 
+; An earlier install in another folder than $INSTDIR, by the entry in
+; "Apps" (one for the PC; 32-bit view, as NSIS reads HKLM): $old_dir is
+; that folder while our drivers are still there, else "". The entry will
+; name $INSTDIR only, so the old copy is either removed or left orphaned.
+Function find_old_folder
+    ReadRegStr $old_dir HKLM "${uninstall_key}" "InstallLocation"
+    Push $old_dir
+    Call without_trailing_backslash
+    Pop $old_dir
+    Push $INSTDIR
+    Call without_trailing_backslash
+    Pop $0
+    ${If} $old_dir == $0   ; without regard to case, as Windows names folders
+    ${OrIfNot} ${FileExists} "$old_dir\comZendro.dll"
+        StrCpy $old_dir ""
+    ${EndIf}
+FunctionEnd
+
 Function target_page_leave
     ${If} $from_registry != ""
         Push $INSTDIR
@@ -415,6 +448,20 @@ Function target_page_leave
               $from_registry (LOGOTreiber).$\r$\n$\r$\nTrotzdem in $INSTDIR installieren?" /SD IDOK IDOK +2
             Abort
         ${EndIf}
+    ${EndIf}
+    Call find_old_folder
+    ${If} $old_dir != ""
+        MessageBox MB_YESNOCANCEL|MB_ICONQUESTION "Die Karvi-Treiber sind schon in $old_dir installiert. Nach \
+          dieser Installation nennt „Apps“ nur noch $INSTDIR.$\r$\n$\r$\nSollen die Treiber aus $old_dir entfernt \
+          werden? comZendro.INI bleibt dort in jedem Fall.$\r$\n$\r$\nJa: entfernen. Wessen LOGOTreiber noch \
+          $old_dir nennt, dessen Karvi findet dann dort keine Treiber mehr.$\r$\nNein: die alten Treiber bleiben \
+          dort liegen.$\r$\nAbbrechen: zurück zur Wahl des Ordners." IDYES remove IDNO keep
+        Abort
+      remove:
+        StrCpy $remove_old 1
+        Return
+      keep:
+        StrCpy $remove_old 0
     ${EndIf}
 FunctionEnd
 
@@ -483,6 +530,10 @@ Function hand_over
     ${EndIf}
     ${If} ${SectionIsSelected} ${section_practice}
         StrCpy $R5 '$R5 /UEBUNGSBOX="$practice_dir"'
+    ${EndIf}
+    ${If} $remove_old == 1
+    ${AndIf} $old_dir != ""
+        StrCpy $R5 "$R5 /ALTE_ENTFERNEN"
     ${EndIf}
     ; what could not be used goes on bare, so that the elevated part ends
     ; with the same exit code
@@ -605,6 +656,7 @@ Function install
     ${If} $R3 != ""
         WriteRegStr HKLM "${uninstall_key}" "Uebungsbox" "$practice_dir"
     ${EndIf}
+    Call leave_or_remove_old_folder
 
     ; comZendro.INI: a school's own stays as it is, byte for byte, unless
     ; /PORT= or /SLAVE= asks for a change; where there is none, the sample
@@ -670,6 +722,33 @@ done:
     Call failure_text_for_result
 FunctionEnd
 
+; The earlier install in $old_dir, once the new one is in place: our files
+; removed when asked (never comZendro.INI or its .bak; a Zendro40.DLL
+; only when it is the practice box and not the one put beside Karvi.exe),
+; else only named in the log: other users' LOGOTreiber may still name it.
+Function leave_or_remove_old_folder
+    ${If} $old_dir == ""
+        Return
+    ${EndIf}
+    ${If} $remove_old != 1
+        ${log} "Eine frühere Installation liegt in $old_dir und bleibt dort: Windows-Benutzer, deren LOGOTreiber \
+          diesen Ordner nennt, finden dort weiter die alten Treiber. /ALTE_ENTFERNEN entfernt sie. Der Eintrag \
+          unter „Apps“ nennt jetzt $INSTDIR."
+        Return
+    ${EndIf}
+    ${log} "Die frühere Installation in $old_dir wird entfernt."
+    StrCpy $1 " Zendro40.DLL"
+    ReadRegStr $0 HKLM "${uninstall_key}" "Uebungsbox"
+    ${If} $0 == $old_dir
+    ${OrIf} $practice_dir == $old_dir
+        StrCpy $1 ""   ; the practice box beside Karvi.exe stays
+    ${EndIf}
+    ${helper_run} `entfernen "$old_dir" ${driver_files} ${check_files} ${console_files} ${uninstaller}$1`
+    ${If} $0 != 0
+        ${log} "Aus $old_dir wurde nicht alles entfernt (siehe oben); die neue Installation in $INSTDIR ist fertig."
+    ${EndIf}
+FunctionEnd
+
 ; ---------------------------------------------------------------- uninstall
 Function un.onInit
     !insertmacro open_log "Deinstallation"
@@ -688,6 +767,16 @@ Section "Uninstall"
     InitPluginsDir
     File "/oname=${helper}" "${FILES}\karvi_setup_hilfe.exe"
     ReadRegStr $practice_dir HKLM "${uninstall_key}" "Uebungsbox"
+    ; A copy left behind when the setup installed into another folder: the
+    ; entry, the Start menu and the practice box belong to the install the
+    ; entry names, and stay for it.
+    ReadRegStr $R9 HKLM "${uninstall_key}" "InstallLocation"
+    StrCpy $R8 1
+    ${If} $R9 != ""
+    ${AndIf} $R9 != $INSTDIR   ; without regard to case
+        StrCpy $R8 0
+        StrCpy $practice_dir ""
+    ${EndIf}
     Call un.until_karvi_closed
     ${If} $0 != 0
         ${log} "Ende mit Exit-Code ${exit_in_use}: nichts wurde entfernt."
@@ -702,13 +791,17 @@ Section "Uninstall"
             ${log} "Entfernt: $practice_dir\Zendro40.DLL (die Übungsbox)"
         ${EndIf}
     ${EndIf}
-    SetShellVarContext all
-    Delete "$SMPROGRAMS\Karvi-Treiber\Interface-Prüfung.lnk"
-    Delete "$SMPROGRAMS\Karvi-Treiber\Liesmich.lnk"
-    RMDir "$SMPROGRAMS\Karvi-Treiber"
-    DeleteRegKey HKLM "${uninstall_key}"
-    !insertmacro entry_key_as_written $0
-    ${log} "Eintrag unter „Apps“ entfernt: $0"
+    ${If} $R8 == 1
+        SetShellVarContext all
+        Delete "$SMPROGRAMS\Karvi-Treiber\Interface-Prüfung.lnk"
+        Delete "$SMPROGRAMS\Karvi-Treiber\Liesmich.lnk"
+        RMDir "$SMPROGRAMS\Karvi-Treiber"
+        DeleteRegKey HKLM "${uninstall_key}"
+        !insertmacro entry_key_as_written $0
+        ${log} "Eintrag unter „Apps“ entfernt: $0"
+    ${Else}
+        ${log} "Der Eintrag unter „Apps“ bleibt: er gehört zur Installation in $R9."
+    ${EndIf}
     ; Run in place (_?=), the uninstaller cannot delete itself: moved into
     ; the temporary folder, it goes at the next start of Windows.
     ClearErrors

@@ -21,6 +21,11 @@
  *   belegt FILE ...            5 when a FILE is in use, else 0
  *   uebungsbox PATH            whose Zendro40.DLL PATH is: 0 ours (the
  *                              practice box), 1 another's, 2 no file
+ *   entfernen DIR NAME...      remove each DIR\NAME of an earlier install,
+ *                              then DIR if it is empty; never comZendro.INI
+ *                              or a .bak, a Zendro40.DLL only when it is the
+ *                              practice box; 0 done, 5 a file in use (nothing
+ *                              removed), 4 a file that would not go
  *
  * and for the MSI, which installs it in the driver folder (msi_ini.h):
  *
@@ -41,6 +46,8 @@
 #include "file_swap.h"
 #include "ini_file.h"
 #include "msi_ini.h"
+#include "port_check.h"
+#include "practice_box_file.h"
 #include "practice_box_owner.h"
 #include "setting_rules.h"
 #include "setup_switches.h"
@@ -176,6 +183,58 @@ int in_use(int argc, char** argv)
     return rc;
 }
 
+/* a name the school's settings go by: never removed, whatever the list */
+bool settings_file(const std::string& name)
+{
+    const std::string upper = upper_case(name);
+    return upper == "COMZENDRO.INI" || (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".BAK") == 0);
+}
+
+int remove_old_install(int argc, char** argv)
+{
+    if (argc < 4)
+        return exit_usage;
+    const std::string folder = argv[2];
+    std::vector<std::string> paths;
+    for (int i = 3; i < argc; ++i) {
+        const std::string path = folder + "\\" + argv[i];
+        if (settings_file(argv[i]) || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (upper_case(argv[i]) == "ZENDRO40.DLL" && !is_practice_box(path)) {
+            std::printf("Bleibt: %s (nicht die Übungsbox dieses Pakets)\r\n", path.c_str());
+            continue;
+        }
+        paths.push_back(path);
+    }
+    /* Karvi holding a driver there: nothing goes, so that no half of the
+       old copy is left */
+    bool held = false;
+    for (const std::string& path : paths) {
+        unsigned long error = 0;
+        if (file_in_use(path, &error)) {
+            std::printf("In Gebrauch: %s. Aus %s wurde nichts entfernt.\r\n", path.c_str(), folder.c_str());
+            held = true;
+        }
+    }
+    if (held)
+        return swap_in_use;
+    int rc = 0;
+    for (const std::string& path : paths) {
+        if (DeleteFileA(path.c_str())) {
+            std::printf("Entfernt: %s\r\n", path.c_str());
+        } else {
+            std::printf("Nicht entfernt: %s (Windows meldet: %s)\r\n", path.c_str(),
+                        windows_error_text(GetLastError()).c_str());
+            rc = swap_not_writable;
+        }
+    }
+    if (RemoveDirectoryA(folder.c_str()))
+        std::printf("Entfernt: der leere Ordner %s\r\n", folder.c_str());
+    else if (GetFileAttributesA((folder + "\\comZendro.INI").c_str()) != INVALID_FILE_ATTRIBUTES)
+        std::printf("Der Ordner %s bleibt mit seiner comZendro.INI.\r\n", folder.c_str());
+    return rc;
+}
+
 int practice_box(int argc, char** argv)
 {
     if (argc != 3)
@@ -212,9 +271,12 @@ int main(int argc, char** argv)
         rc = msi_write_ini(argv[2], argv[3], argv[4]);
     else if (strcmp(command, "msi_fertig") == 0 && argc == 3)
         rc = msi_drop_kept_ini(argv[2]);
+    else if (strcmp(command, "entfernen") == 0)
+        rc = remove_old_install(argc, argv);
     if (rc == exit_usage)
         std::fputs("karvi_setup_hilfe: schalter DATEI | ini PFAD NAME SLAVE [neu] | tauschen NEU ZIEL ... | "
-                   "belegt DATEI ... | uebungsbox PFAD | msi_ini PFAD NAME SLAVE | msi_fertig PFAD\r\n", stdout);
+                   "belegt DATEI ... | uebungsbox PFAD | entfernen ORDNER NAME ... | msi_ini PFAD NAME SLAVE | "
+                   "msi_fertig PFAD\r\n", stdout);
     std::fflush(stdout);
     return rc;
 }

@@ -29,6 +29,7 @@ const switch_rule rules[] = {
     {L"UEBUNGSBOX", folder_value},    // Karvi's program folder, for the practice box
     {L"OHNE_PRUEFUNG", no_value},     // without the check program
     {L"OHNE_KONSOLE", no_value},      // without the console
+    {L"ALTE_ENTFERNEN", no_value},    // our files go from an earlier install in another folder
     {L"ERHOEHT", no_value},           // the elevated part, started by the setup itself
     {L"NCRC", no_value},              // NSIS's own: its data left unchecked
 };

@@ -14,6 +14,7 @@
 #include "port.h"
 #include "port_list.h"
 #include "protocol.h"
+#include "wine_detect.h"
 
 namespace {
 
@@ -85,9 +86,11 @@ probe_result probe_port(const std::string& port, const std::function<bool()>& ca
     if (handle == no_port) {
         /* why: not there, held or forbidden, or no serial port at all; a
            port whose lock another program holds is held, as error 5 says */
-        if (report.step == port_not_set_up)
+        if (report.step == port_not_set_up) {
             result.set_up_failed = true;
-        else
+            result.set_up_error = report.error;
+            result.under_wine = running_under_wine();
+        } else
             result.open_error = report.error;
         return result;
     }

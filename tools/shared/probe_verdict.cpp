@@ -8,6 +8,8 @@
  */
 #include "probe_verdict.h"
 
+#include "port_set_up.h"
+
 namespace {
 const unsigned long error_file_not_found = 2, error_access_denied = 5, error_path_not_found = 3;
 
@@ -54,8 +56,7 @@ std::string probe_text(const probe_result& r)
     if (r.open_error != 0)
         return head + open_error_text(r.open_error);
     if (r.set_up_failed)
-        return head + "Lässt sich öffnen, aber nicht auf 9600 Baud einstellen: kein serieller Anschluss "
-                      "für das Interface.";
+        return head + set_up_failure_text(judge_set_up_failure(r.set_up_error, r.under_wine));
     if (!box_answers(r))
         return head + "Kein Interface antwortet (ausgeschaltet, Kabel an einem anderen Anschluss "
                       "oder ein anderes Gerät).";

@@ -18,6 +18,8 @@ struct probe_result {
     std::string port;
     unsigned long open_error = 0;   /* GetLastError of the open; 0 when it opened */
     bool set_up_failed = false;     /* opened, but refused 9600 baud or the time-outs */
+    unsigned long set_up_error = 0; /* GetLastError of that refusal */
+    bool under_wine = false;        /* where the set-up's error means another thing (port_set_up.h) */
     bool cancelled = false;         /* the search was cancelled while the port opened */
     size_t master_bytes = 0;        /* reply to the master frame, of 1 */
     size_t both_bytes = 0;          /* reply to the master-and-slave frame, of 2 */

@@ -20,6 +20,65 @@ bool has_unexpanded_variable(const std::string& text)
 
 std::string quoted(const std::string& text) { return "„" + text + "“"; }
 
+/* code page 1252: ASCII and the accented letters have their capitals 32
+   below, except ÷ (F7) and ÿ (FF) */
+char folded(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7))
+        return static_cast<char>(u - 32);
+    return c == '/' ? '\\' : c;
+}
+
+std::string compared(std::string folder)
+{
+    for (char& c : folder)
+        c = folded(c);
+    while (folder.size() > 3 && folder.back() == '\\')
+        folder.pop_back();
+    return folder;
+}
+
+/* the same folder to Windows: letters of either case, \ or /, and
+   backslashes at the end alike */
+bool same_folder(const std::string& a, const std::string& b) { return compared(a) == compared(b); }
+
+std::string joined_folders(const std::vector<installed_copy>& copies)
+{
+    std::string t;
+    for (size_t i = 0; i < copies.size(); ++i)
+        t += (i == 0 ? "" : i + 1 == copies.size() ? " und " : ", ") + copies[i].folder;
+    return t;
+}
+
+/* the installed drivers beside the folder this user's Karvi looks in */
+void warn_of_install_elsewhere(const settings_facts& f, std::vector<std::string>& out)
+{
+    if (f.installed.empty())
+        return;
+    const std::string where = joined_folders(f.installed);
+    if (!f.key_present || !f.value_present) {
+        out.push_back("Die Treiber sind für diesen PC in " + where + " installiert, aber für diesen Windows-Benutzer "
+                      "ist kein Treiberordner eingestellt. Stellen Sie in Karvi, angemeldet als dieser Benutzer, den "
+                      "Treiberordner " + f.installed[0].folder + " ein.");
+        return;
+    }
+    if (!f.value_usable || !unusable_directory_reason(f).empty())
+        return;
+    const std::string mine = f.long_directory.empty() ? f.directory : f.long_directory;
+    for (const installed_copy& copy : f.installed)
+        if (same_folder(copy.long_folder.empty() ? copy.folder : copy.long_folder, mine) ||
+            same_folder(copy.folder, f.directory))
+            return;
+    out.push_back("Die Treiber sind für diesen PC in " + where + " installiert, aber „LOGOTreiber“ dieses "
+                  "Windows-Benutzers nennt " + f.directory + ". Karvi sucht die Treiber für diesen Benutzer nur "
+                  "dort und findet die installierten deshalb nicht. Liegt dort ein älterer Treiber, meldet er "
+                  "vielleicht „Problem beim Start von comZendro v1.3“, obwohl die Box in Ordnung ist. Abhilfe: "
+                  "stellen Sie in Karvi, angemeldet als dieser Benutzer, den Treiberordner " + f.installed[0].folder +
+                  " ein, oder installieren Sie die Treiber für diesen Benutzer in " + f.directory +
+                  " (Seite „Installieren“ oder das Setup).");
+}
+
 }
 
 bool directory_is_relative(const std::string& d)
@@ -95,6 +154,8 @@ std::vector<std::string> settings_warnings(const settings_facts& f)
                           "gilt deshalb nur, wenn Karvi im selben Ordner läuft; dieses Programm schreibt dort "
                           "nichts. Tragen Sie den Ordner ganz ein, mit Laufwerk, etwa C:\\Programme\\Karvi\\Treiber.");
     }
+
+    warn_of_install_elsewhere(f, out);
 
     if (!f.value_usable)
         return out;

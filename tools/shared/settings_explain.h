@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "installed_copies.h"
+
 struct settings_facts {
     bool key_present = false;      /* HKCU\Software\KARVI\Allgemein */
     bool value_present = false;    /* LOGOTreiber, size above 0 */
@@ -25,6 +27,8 @@ struct settings_facts {
     bool folder_exists = true;     /* the folder ini_path lies in */
     std::string hidden_section;    /* a section Windows misses behind a UTF-8 mark, as written */
     std::string encoding_problem;  /* why the file cannot be rewritten (UTF-16 BE, ...); empty when it can */
+    std::vector<installed_copy> installed;  /* where a setup installed the drivers for the whole PC */
+    std::string long_directory;    /* LOGOTreiber in Windows' long names, to compare; empty: as directory */
 };
 
 /* LOGOTreiber names no folder by drive or network path: the driver takes

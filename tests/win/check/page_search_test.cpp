@@ -2,11 +2,13 @@
 // and one that is no serial port; two answering ports and the teacher's
 // choice; ports only among the DOS device names; a port whose open blocks,
 // with the window answering meanwhile and a cancel that leaves nothing
-// open; a partial reply; no port at all; a port that another program (the
+// open; a partial reply; a device gone behind its name, under Wine and
+// where Wine is not; no port at all; a port that another program (the
 // console, with its driver) holds.
 #include "check_window_fixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,55 @@ TEST_F(check_window_test, a_partial_reply_is_said_as_seen)
                      "Erweiterungs-Interface: 1 von 1 Byte, mit: 1 von 2 Bytes)."),
               std::string::npos)
         << t;
+}
+
+// The adapter behind COM5 pulled: Wine still opens the name (its Ports
+// entry leads to nothing), and GetCommState fails with error 1.
+// Under Wine that is said as the device missing; where ntdll has no
+// wine_get_version, as on Windows, error 1 stays a device that is no
+// serial port. COM8 (/dev/null, error 6) is no serial port either way.
+const char* const device_missing = "COM5: Lässt sich öffnen, aber das Gerät dahinter fehlt: der USB-Seriell-Adapter "
+                                   "ist abgezogen";
+const char* const no_serial_port = "COM5: Lässt sich öffnen, aber nicht auf 9600 Baud einstellen: kein serieller "
+                                   "Anschluss für das Interface.";
+
+TEST_F(check_window_test, a_vanished_device_under_wine_is_said_as_missing)
+{
+    set_serial_ports({"COM5", "COM8"});
+    ASSERT_TRUE(sim_hangup());
+    const std::string t = search();
+    sim_reset();   /* the line back for the next test */
+    EXPECT_NE(t.find(device_missing), std::string::npos) << t;
+    EXPECT_NE(t.find("Stecken Sie den Adapter ein und suchen Sie noch einmal."), std::string::npos) << t;
+    EXPECT_NE(t.find("COM8: Lässt sich öffnen, aber nicht auf 9600 Baud einstellen"), std::string::npos) << t;
+}
+
+decltype(&GetProcAddress) real_get_proc_address;
+
+FARPROC WINAPI without_wine(HMODULE module, LPCSTR name)
+{
+    if (HIWORD(reinterpret_cast<ULONG_PTR>(name)) && strcmp(name, "wine_get_version") == 0) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return real_get_proc_address(module, name);
+}
+
+TEST_F(check_window_test, where_wine_is_not_error_1_stays_a_device_that_is_no_serial_port)
+{
+    set_serial_ports({"COM5"});
+    /* the check program's code is linked into this program: its imports
+       are this program's */
+    real_get_proc_address = reinterpret_cast<decltype(&GetProcAddress)>(patch_import(
+        GetModuleHandleA(nullptr), "kernel32.dll", "GetProcAddress", reinterpret_cast<void*>(without_wine)));
+    ASSERT_NE(real_get_proc_address, nullptr);
+    ASSERT_TRUE(sim_hangup());
+    const std::string t = search();
+    sim_reset();
+    patch_import(GetModuleHandleA(nullptr), "kernel32.dll", "GetProcAddress",
+                 reinterpret_cast<void*>(real_get_proc_address));
+    EXPECT_NE(t.find(no_serial_port), std::string::npos) << t;
+    EXPECT_EQ(t.find("das Gerät dahinter fehlt"), std::string::npos) << t;
 }
 
 TEST_F(check_window_test, search_with_no_port_says_so)

@@ -1,12 +1,72 @@
-// The Einstellungen page: a copy in the VirtualStore named, and each
-// pitfall of LOGOTreiber and comZendro.INI warned of.
+// The Einstellungen page: a copy in the VirtualStore named, each pitfall
+// of LOGOTreiber and comZendro.INI warned of, and where the setup
+// installed the drivers set beside this user's folder.
 #include "check_window_fixture.h"
 
 #include <functional>
 #include <string>
 
+#include "program_folder.h"
+
 namespace check_window_testing {
 namespace {
+
+/* runs a program with its arguments and waits for it; its exit code */
+int run(const std::string& program, const std::string& arguments)
+{
+    std::string line = "\"" + program + "\" " + arguments;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
+    const DWORD waited = WaitForSingleObject(pi.hProcess, 90000);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return waited == WAIT_OBJECT_0 ? static_cast<int>(code) : -2;
+}
+
+/* The setup run silently, as a school's IT runs it, into another folder
+   than this user's LOGOTreiber (the fixture's C:\karvi_test): its entry,
+   which a 64-bit Windows keeps under WOW6432Node, is shown and compared;
+   the same folder written another way is no difference; once uninstalled,
+   nothing is installed. */
+TEST_F(check_window_test, the_setups_install_is_shown_and_set_beside_this_users_folder)
+{
+    const std::string installed = "C:\\Schule\\Karvi Treiber";
+    const char* const differ = "Karvi sucht die Treiber für diesen Benutzer nur dort und findet die installierten "
+                               "deshalb nicht.";
+    const std::string before = settings_text();
+    EXPECT_NE(before.find("Installiert für alle Benutzer dieses PCs (laut „Apps“):\r\n  nichts: die Treiber wurden "
+                          "nicht mit dem Setup installiert"),
+              std::string::npos)
+        << before;
+    ASSERT_EQ(run(program_file(SETUP_NEW), "/S /D=" + installed), 0);
+
+    const std::string t = settings_text();
+    EXPECT_NE(t.find("Installiert für alle Benutzer dieses PCs (laut „Apps“):\r\n  " + installed + " (Setup)\r\n"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("Die Treiber sind für diesen PC in " + installed + " installiert, aber „LOGOTreiber“ dieses "
+                     "Windows-Benutzers nennt C:\\karvi_test. " + differ),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("den Treiberordner " + installed + " ein, oder installieren Sie die Treiber für diesen Benutzer "
+                     "in C:\\karvi_test"),
+              std::string::npos)
+        << t;
+
+    set_driver_directory("c:\\schule\\karvi treiber\\");
+    const std::string same = settings_text();
+    EXPECT_NE(same.find("  " + installed + " (Setup)\r\n"), std::string::npos) << same;
+    EXPECT_EQ(same.find(differ), std::string::npos) << same;
+
+    ASSERT_EQ(run(installed + "\\karvi_treiber_entfernen.exe", "/S _?=" + installed), 0);
+    const std::string after = settings_text();
+    EXPECT_NE(after.find("  nichts: die Treiber wurden nicht mit dem Setup installiert"), std::string::npos) << after;
+}
 
 TEST_F(check_window_test, virtual_store_copy_is_named)
 {

@@ -122,11 +122,16 @@ TEST_F(hung_up_line, leads_nowhere_once_another_program_has_its_number)
     const HANDLE dead = port_opens().back().handle;
     ASSERT_TRUE(sim_hangup());
 
-    // the dead handle given back, and with it the pty's number; a port that
-    // does not open is no start the user is told about
+    // the dead handle given back, and with it the pty's number. Wine opens
+    // a COM name whose link leads nowhere as its bare device, which cannot
+    // be set up (Windows would not find the pulled device at all); the
+    // start says so
+    const std::string not_set_up =
+        failure_message("COM5 l\xE4sst sich nicht als serieller Anschluss einstellen (Fehler 1).");
     port_watch_reset();
     drv.vorbereitung();
-    EXPECT_TRUE(boxes.messages.empty()) << describe_messages();
+    ASSERT_EQ(boxes.messages.size(), 1u) << describe_messages();
+    EXPECT_EQ(boxes.messages[0].text, not_set_up);
     ASSERT_FALSE(port_closes().empty());
     EXPECT_EQ(port_closes()[0].handle, dead) << "the dead handle given back";
     EXPECT_FALSE(port_held("COM5"));
@@ -151,9 +156,8 @@ TEST_F(hung_up_line, leads_nowhere_once_another_program_has_its_number)
     boxes.messages.clear();
     port_watch_reset();
     drv.vorbereitung();
-    EXPECT_TRUE(boxes.messages.empty()) << "no port to probe: " << describe_messages();
-    // Wine opens a COM name whose link leads nowhere as its bare device,
-    // which cannot be set up (Windows would not find the pulled device)
+    ASSERT_EQ(boxes.messages.size(), 1u) << "no port to probe: " << describe_messages();
+    EXPECT_EQ(boxes.messages[0].text, not_set_up) << "no port to probe";
     ASSERT_EQ(port_opens().size(), 1u);
     EXPECT_EQ(port_opens()[0].name, "COM5");
     EXPECT_FALSE(port_held("COM5")) << "no port behind COM5";

@@ -421,6 +421,112 @@ TEST_F(setup_test, upgrade_replaces_the_files_keeps_the_ini_and_one_entry)
     EXPECT_EQ(entry_count(), 1);
 }
 
+// --------------------------------------------------------------- into another folder
+// An install there already (LOGOTreiber's folder), and the next one into
+// another folder: the entry, one as ever, names the new folder; the old
+// copy stays unless /ALTE_ENTFERNEN asks for it to go, and then only our
+// files go: the school's comZendro.INI and a Zendro40.DLL that is not ours
+// stay, and so does the folder with them.
+const std::string second_folder = "C:\\Schule\\Neue Treiber";
+const std::vector<std::string> our_files = {"comZendro.dll", "usbZendro40.dll", "interface_pruefung.exe",
+                                            "host_console.exe", "LIESMICH.txt", "README.txt", "LICENSE.txt",
+                                            "pruefen_seriell.txt", "pruefen_usb.txt", uninstaller};
+
+void expect_one_entry_for(const std::string& place)
+{
+    EXPECT_EQ(entry_count(), 1);
+    std::string where;
+    EXPECT_TRUE(entry_value("InstallLocation", &where));
+    EXPECT_EQ(where, place);
+}
+
+TEST_F(setup_test, a_silent_install_elsewhere_names_the_old_copy_and_leaves_it)
+{
+    ASSERT_EQ(setup("/S /PORT=COM5"), 0) << log_text();
+    const auto before = folder_files(folder);
+    ASSERT_EQ(setup("/S /D=" + second_folder), 0) << log_text();
+    EXPECT_TRUE(exists(second_folder + "\\comZendro.dll"));
+    EXPECT_EQ(folder_files(folder), before) << "the old copy as it was";
+    expect_one_entry_for(second_folder);
+    EXPECT_NE(log_text().find("Eine frühere Installation liegt in " + folder + " und bleibt dort: Windows-Benutzer, "
+                              "deren LOGOTreiber diesen Ordner nennt, finden dort weiter die alten Treiber. "
+                              "/ALTE_ENTFERNEN entfernt sie. Der Eintrag unter „Apps“ nennt jetzt " + second_folder +
+                              "."),
+              std::string::npos)
+        << log_text();
+
+    // the uninstaller left in the old copy takes its own files, not the
+    // entry of the install that followed
+    ASSERT_EQ(uninstall(), 0) << log_text();
+    EXPECT_FALSE(exists(folder + "\\comZendro.dll"));
+    EXPECT_TRUE(exists(second_folder + "\\comZendro.dll"));
+    expect_one_entry_for(second_folder);
+    EXPECT_NE(log_text().find("Der Eintrag unter „Apps“ bleibt: er gehört zur Installation in " + second_folder + "."),
+              std::string::npos)
+        << log_text();
+}
+
+struct removal_case {
+    const char* name;
+    bool hand_over;   // through the elevated part, which gets the switch on
+};
+
+class setup_removal_test : public setup_test, public testing::WithParamInterface<removal_case> {};
+
+TEST_P(setup_removal_test, alte_entfernen_takes_our_files_from_the_old_folder_and_nothing_else)
+{
+    ASSERT_EQ(setup("/S /PORT=COM5"), 0) << log_text();
+    const std::string ini = read_whole_file(folder + "\\comZendro.INI");
+    const std::string vendor = read_whole_file(program_file("fremde_Zendro40.DLL"));
+    write_whole_file(folder + "\\Zendro40.DLL", vendor);
+    write_whole_file(folder + "\\comZendro.INI.bak", "[Port]\r\nName=COM3\r\n");
+    if (GetParam().hand_over)
+        SetEnvironmentVariableA("KARVI_SETUP_UEBERGABE", "1");
+
+    ASSERT_EQ(setup("/S /ALTE_ENTFERNEN /D=" + second_folder), 0) << log_text();
+    EXPECT_TRUE(exists(second_folder + "\\comZendro.dll"));
+    std::map<std::string, std::string> left = folder_files(folder);
+    std::string names;
+    for (const auto& file : left)
+        names += file.first + " ";
+    EXPECT_EQ(left.size(), 3u) << names;
+    EXPECT_EQ(left["comZendro.INI"], ini);
+    EXPECT_EQ(left["Zendro40.DLL"], vendor) << "not ours: it stays";
+    EXPECT_NE(left["comZendro.INI.bak"], missing_file);
+    expect_one_entry_for(second_folder);
+    const std::string log = log_text();
+    EXPECT_NE(log.find("Die frühere Installation in " + folder + " wird entfernt."), std::string::npos) << log;
+    EXPECT_NE(log.find("Entfernt: " + folder + "\\comZendro.dll\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Bleibt: " + folder + "\\Zendro40.DLL (nicht die Übungsbox dieses Pakets)"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Der Ordner " + folder + " bleibt mit seiner comZendro.INI."), std::string::npos) << log;
+    if (GetParam().hand_over)
+        EXPECT_NE(log.find("Mit Administratorrechten weiter: /S /ERHOEHT /ALTE_ENTFERNEN /D=" + second_folder),
+                  std::string::npos)
+            << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, setup_removal_test,
+                         testing::Values(removal_case{"in_one_process", false}, removal_case{"handed_over", true}),
+                         [](const testing::TestParamInfo<removal_case>& info) { return std::string(info.param.name); });
+
+// Karvi holding a driver of the old copy: nothing is changed, neither
+// there nor in the new folder, as with a driver of the new folder held
+TEST_F(setup_test, alte_entfernen_while_karvi_holds_an_old_driver_changes_nothing)
+{
+    ASSERT_EQ(setup("/S"), 0) << log_text();
+    const auto before = folder_files(folder);
+    HANDLE held = CreateFileA((folder + "\\comZendro.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(setup("/S /ALTE_ENTFERNEN /D=" + second_folder), 5) << log_text();
+    CloseHandle(held);
+    EXPECT_EQ(folder_files(folder), before);
+    EXPECT_FALSE(exists(second_folder + "\\comZendro.dll"));
+    expect_one_entry_for(folder);
+    EXPECT_NE(log_text().find("In Gebrauch: " + folder + "\\comZendro.dll\r\n"), std::string::npos) << log_text();
+}
+
 // --------------------------------------------------------------- a file in use
 struct in_use_case {
     const char* name;

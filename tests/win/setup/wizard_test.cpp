@@ -1,8 +1,9 @@
 /*
  * The setup's wizard as a teacher clicks through it, driven by its
  * messages under Wine's null graphics driver: the target page's words on
- * where the folder came from, the install, the finish page's tick box,
- * and the check program it starts on its search page.
+ * where the folder came from, the question about an earlier install in
+ * another folder, the install, the finish page's tick box, and the check
+ * program it starts on its search page.
  */
 #include <gtest/gtest.h>
 
@@ -62,6 +63,27 @@ std::string read_log()
     if (f != INVALID_HANDLE_VALUE)
         CloseHandle(f);
     return content;
+}
+
+int run_silently(const std::string& arguments)
+{
+    std::string line = "\"" + program_file(SETUP_NEW) + "\" " + arguments;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
+    WaitForSingleObject(pi.hProcess, 90000);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return static_cast<int>(code);
+}
+
+bool there(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 class wizard_test : public testing::Test {
@@ -142,6 +164,40 @@ TEST_F(wizard_test, a_folder_other_than_the_users_is_warned_about)
     EXPECT_NE(GetFileAttributesA((other + "\\comZendro.dll").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// An earlier install in LOGOTreiber's folder, and the teacher picks
+// another one: after the warning about LOGOTreiber, the wizard names the
+// old folder and asks whether our drivers go from it; "Ja" removes them
+// (comZendro.INI stays), and the one entry names the new folder.
+TEST_F(wizard_test, installing_elsewhere_asks_about_the_old_folder_and_ja_removes_our_files_there)
+{
+    CreateDirectoryA("C:\\Schule", nullptr);
+    set_driver_directory(folder.c_str());
+    ASSERT_EQ(run_silently("/S"), 0) << read_log();
+    const std::string other = "C:\\Schule\\Anderswo";
+    ASSERT_TRUE(w.start(program_file(SETUP_NEW), ""));
+    ASSERT_TRUE(w.next());
+    ASSERT_TRUE(w.next());
+    ASSERT_TRUE(w.next());
+    ASSERT_TRUE(w.wait_for_text("so ist es f\xFCr Sie eingestellt"));
+    const HWND edit = FindWindowExA(w.page(), nullptr, "Edit", nullptr);
+    ASSERT_TRUE(edit);
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(other.c_str()));
+    wizard::press(w.window, 1);
+    HWND box = w.wait_for_message_box("Karvi findet die Treiber dort nicht");
+    ASSERT_TRUE(box);
+    wizard::press(box, IDOK);
+    box = w.wait_for_message_box("Die Karvi-Treiber sind schon in " + folder + " installiert.");
+    ASSERT_TRUE(box) << read_log();
+    EXPECT_TRUE(wizard::find_text(box, "Sollen die Treiber aus " + folder + " entfernt werden?")) << wizard::text_of(box);
+    EXPECT_TRUE(wizard::find_text(box, "comZendro.INI bleibt dort in jedem Fall."));
+    wizard::press(box, IDYES);
+    ASSERT_TRUE(w.wait_for_text("erfolgreich abgeschlossen")) << w.page_texts();
+    EXPECT_TRUE(there(other + "\\comZendro.dll"));
+    EXPECT_FALSE(there(folder + "\\comZendro.dll")) << read_log();
+    EXPECT_FALSE(there(folder + "\\karvi_treiber_entfernen.exe"));
+    EXPECT_TRUE(there(folder + "\\comZendro.INI")) << "the school's settings stay";
+}
+
 // Karvi holding a driver: "Bitte Karvi schließen", nothing changed, and
 // "Wiederholen" once it is closed installs
 TEST_F(wizard_test, a_driver_in_use_asks_to_close_karvi_and_a_retry_installs)
@@ -175,27 +231,6 @@ TEST_F(wizard_test, a_driver_in_use_asks_to_close_karvi_and_a_retry_installs)
 // often as "Wiederholen" is pressed while it holds it, and everything is
 // removed once it has let go; "Abbrechen" removes nothing.
 namespace {
-
-int run_silently(const std::string& arguments)
-{
-    std::string line = "\"" + program_file(SETUP_NEW) + "\" " + arguments;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
-    WaitForSingleObject(pi.hProcess, 90000);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return static_cast<int>(code);
-}
-
-bool there(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 const char in_use_text[] = "Bitte Karvi schlie\xDF" "en.";
 

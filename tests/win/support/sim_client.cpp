@@ -151,6 +151,7 @@ bool sim_reset() { return command("reset"); }
 bool sim_clear() { return command("clear"); }
 bool sim_hangup() { return command("hangup"); }
 bool sim_line_up() { return command("line up"); }
+
 bool sim_line(std::string& state)
 {
     std::string answer;

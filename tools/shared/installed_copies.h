@@ -1,0 +1,29 @@
+/*
+ * Where our drivers are installed for every user of the PC, as the
+ * uninstall entries in "Apps" say: the setup's (InstallLocation of
+ * HKLM\...\Uninstall\Karvi-Treiber, which a 64-bit Windows keeps under
+ * WOW6432Node for the 32-bit setup). Karvi itself looks only in the folder
+ * that each user's LOGOTreiber names, so the Einstellungen page sets the
+ * two side by side (settings_explain.h).
+ */
+#ifndef INSTALLED_COPIES_H
+#define INSTALLED_COPIES_H
+
+#include <string>
+#include <vector>
+
+struct installed_copy {
+    std::string folder;        /* as the entry names it */
+    std::string long_folder;   /* the same in Windows' long names, to compare; empty: as folder */
+    std::string by;            /* what installed it: "Setup" */
+};
+
+/* every entry found, in a fixed order; none when nothing was installed
+   with a setup (the ZIP, a copy by hand) */
+std::vector<installed_copy> installed_copies();
+
+/* a folder in Windows' long names (C:\PROGRA~2 is C:\Program Files
+   (x86)), or the folder itself when it cannot be had (gone, say) */
+std::string long_folder_name(const std::string& folder);
+
+#endif
