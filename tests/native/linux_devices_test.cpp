@@ -153,7 +153,7 @@ TEST(linux_device_text, the_list_names_each_device_its_com_names_and_what_the_se
     search.answering = {"COM5"};
     const std::string t = linux_device_list_text(rows, gone, search, "/dev");
     for (const char* expected : {
-             "Serielle Geräte unter Linux (/dev/serial/by-id, /dev/serial/by-path, /dev/ttyUSB*, /dev/ttyACM*):",
+             "Serielle Geräte unter Linux (in /dev: serial/by-id, serial/by-path, ttyUSB*, ttyACM*):",
              "  /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0\r\n      auch: /dev/ttyUSB0\r\n"
              "      COM-Name COM5: hier antwortet das Interface.",
              "  /dev/serial/by-id/usb-Other-if00-port0\r\n      COM-Name COM9: nur eine Verknüpfung im Ordner "

@@ -38,8 +38,8 @@ std::string com_line(const std::string& com, bool from_ports, const com_search_s
 std::string linux_device_list_text(const std::vector<device_row>& rows, const std::vector<com_binding>& gone,
                                    const com_search_state& search, const std::string& devices_folder)
 {
-    std::string t = "Serielle Geräte unter Linux (" + devices_folder + "/serial/by-id, " + devices_folder +
-                    "/serial/by-path, " + devices_folder + "/ttyUSB*, " + devices_folder + "/ttyACM*):\r\n";
+    std::string t = "Serielle Geräte unter Linux (in " + devices_folder +
+                    ": serial/by-id, serial/by-path, ttyUSB*, ttyACM*):\r\n";
     if (rows.empty())
         t += "  keine. Ist der USB-Seriell-Adapter eingesteckt?\r\n";
     bool offer = false;
@@ -89,8 +89,8 @@ std::string linux_device_list_text(const std::vector<device_row>& rows, const st
 
 std::string linux_list_unreadable_text(const std::string& devices_folder)
 {
-    return "Die seriellen Geräte von Linux lassen sich nicht auflisten: Wine übersetzt den Ordner " +
-           devices_folder + " nicht in einen Windows-Pfad.\r\n";
+    return "Die seriellen Geräte von Linux lassen sich nicht auflisten: Wine findet den Ordner " +
+           devices_folder + " nicht oder darf ihn nicht lesen.\r\n";
 }
 
 std::string offer_choice_text(unsigned number, const std::string& stable)

@@ -25,7 +25,7 @@ struct com_search_state {
 std::string linux_device_list_text(const std::vector<device_row>& rows, const std::vector<com_binding>& gone,
                                    const com_search_state& search, const std::string& devices_folder);
 
-/* the list could not be read (Wine does not translate the folder) */
+/* the list could not be read: Wine does not translate the folder, or cannot list it */
 std::string linux_list_unreadable_text(const std::string& devices_folder);
 
 /* the offer's entry in its list: "COM9 für /dev/serial/by-id/…" */
