@@ -11,6 +11,7 @@
 
 #include "live_view.h"
 #include "page_frame.h"
+#include "page_search_linux.h"
 #include "pages.h"
 #include "port_search.h"
 #include "search_worker.h"
@@ -58,6 +59,7 @@ void end_search(bool cancelled)
     set_text(id_search_progress, finished_text(probed, state.ports.size(), cancelled));
     const auto answering = answering_ports(state.results);
     state.report += "\r\n" + search_summary(answering, cancelled);
+    state.report += search_linux_report(state.ports, state.results, true);
     set_text(id_search_report, state.report);
     offer_found_ports(answering);
     EnableWindow(control(id_search_start), TRUE);
@@ -118,7 +120,7 @@ bool on_search_message(UINT message, WPARAM number, LPARAM lparam)
         set_text(id_search_progress, progress_text(state.ports[lparam], lparam + 1, state.ports.size()));
     if (ours && result) {
         state.results.push_back(*result);
-        state.report += probe_text(*result) + "\r\n";
+        state.report += probe_text(*result) + search_linux_probe_note(*result) + "\r\n";
         set_text(id_search_report, state.report);
     }
     if (ours && message == search_message_done)
@@ -138,11 +140,15 @@ void make()
                 200, id_search_choice);
     EnableWindow(control(id_search_choice), FALSE);
     add_control(page_search, L"STATIC", "", SS_LEFT, 12, page_top + 32, full_width, 20, id_search_progress);
-    add_report(page_search, page_top + 56, id_search_report);
+    add_report(page_search, search_linux_make(page_top + 56), id_search_report);
 }
 
 bool command(int id, int code)
 {
+    if (search_linux_command(id, state.report)) {
+        set_text(id_search_report, state.report);
+        return true;
+    }
     switch (id) {
     case id_search_start: run_search(); return true;
     case id_search_cancel: cancel_search(); return true;

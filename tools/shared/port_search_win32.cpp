@@ -90,8 +90,10 @@ probe_result probe_port(const std::string& port, const std::function<bool()>& ca
             result.set_up_failed = true;
             result.set_up_error = report.error;
             result.under_wine = running_under_wine();
-        } else
+        } else {
             result.open_error = report.error;
+            result.lock_held = report.step == port_lock_held;
+        }
         return result;
     }
     /* an open that blocked until after a cancel: close it, send nothing */

@@ -17,6 +17,7 @@
 struct probe_result {
     std::string port;
     unsigned long open_error = 0;   /* GetLastError of the open; 0 when it opened */
+    bool lock_held = false;         /* refused because another program holds the port's lock */
     bool set_up_failed = false;     /* opened, but refused 9600 baud or the time-outs */
     unsigned long set_up_error = 0; /* GetLastError of that refusal */
     bool under_wine = false;        /* where the set-up's error means another thing (port_set_up.h) */

@@ -260,6 +260,8 @@ TEST_F(check_window_test, a_port_that_another_program_holds_gets_nothing_from_th
                      "Anschluss offen"),
               std::string::npos)
         << t;
+    /* another program has the port: no word of the Linux user's rights */
+    EXPECT_EQ(t.find("dialout"), std::string::npos) << t;
     std::vector<std::string> frames;
     ASSERT_TRUE(sim_frames(frames));
     EXPECT_TRUE(frames.empty()) << "no frame from the search: " << frames.size();
