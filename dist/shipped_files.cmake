@@ -48,9 +48,11 @@ endfunction()
 
 # The MSI's UpgradeCode: the same for every version, so that a newer MSI
 # replaces an older one; the setup looks for it, so as not to install over
-# an MSI's install.
+# an MSI's install, and the check program, to show where it installed.
 set(msi_upgrade_uuid 7D3A52E1-4C8B-4F0E-9B61-2E5C8A1F4D37)
 set(msi_upgrade_code "{${msi_upgrade_uuid}}")
+# the check program finds the MSI's install by it (installed_copies_win32.cpp)
+target_compile_definitions(tools_shared PRIVATE MSI_UPGRADE_CODE="${msi_upgrade_code}")
 
 # For the setup script: the file lists of its components, the File lines
 # that unpack them and the uninstaller's remove lines.

@@ -14,6 +14,13 @@
 # (e.g. "check_live" for the live page alone), all of them by default.
 # BOX_SIM_OPTIONS goes to the box simulator (--pace: a box that answers at
 # the pace of a 9600 baud line).
+# SCREENSHOTS_DPI takes the pages at another display scaling: 120 is
+# 125 %, 144 is 150 %; the pictures are then named NAME_125.png and so on,
+# e.g. SCREENSHOTS_DPI=120 scripts/screenshots.sh docs/images check_suchen
+# check_live. Wine 8 takes the scaling from LogPixels under
+# HKCU\Control Panel\Desktop, as Windows does per user (it falls back to
+# HKCC\Software\Fonts, where older Wines kept it); the program, per-monitor
+# DPI aware, lays itself out at that DPI from its start.
 #
 # Needs (scripts/setup.sh installs them): xvfb, xauth, imagemagick,
 # x11-utils, wine, and the built trees (scripts/build.sh).
@@ -37,9 +44,19 @@ for f in "$win/tools/check/interface_pruefung.exe" "$win/serial/comZendro.dll" "
 done
 mkdir -p "$out"
 
+dpi=${SCREENSHOTS_DPI:-96}
+[[ "$dpi" =~ ^[0-9]+$ ]] && [ "$dpi" -ge 96 ] && [ "$dpi" -le 288 ] ||
+    { echo "screenshots.sh: SCREENSHOTS_DPI=$dpi is no DPI from 96 to 288" >&2; exit 1; }
+percent=$((dpi * 100 / 96))
+suffix=
+[ "$dpi" = 96 ] || suffix=_$percent
+# the virtual desktop, 700x620 at 100 %, grows with the scaling
+desktop=$((700 * dpi / 96))x$((620 * dpi / 96))
+
 if [ -z "${SCREENSHOTS_IN_X:-}" ]; then
-    # everything below runs inside one virtual X server
-    SCREENSHOTS_IN_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$out" "$@"
+    # everything below runs inside one virtual X server, big enough for the
+    # desktop at 300 %
+    SCREENSHOTS_IN_X=1 exec xvfb-run -a -s "-screen 0 2200x2000x24" "$0" "$out" "$@"
 fi
 
 work=$root/build/screenshots/check
@@ -61,6 +78,9 @@ if [ ! -f "$WINEPREFIX/.prepared" ]; then
 fi
 # one server for all the shots; a second -p finds the first and fails harmlessly
 wineserver -p >>"$log" 2>&1 </dev/null || true
+# the display scaling, set each time (the prefix is kept between runs);
+# each program reads it when it starts
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >>"$log" 2>&1
 
 # the school PC: drivers, INI and the check program in the driver
 # directory; the host's folder with the vendor library
@@ -101,18 +121,18 @@ shot() {
     shift $(($# < 3 ? $# : 3))
     [ "$wanted" = "  " ] || [[ "$wanted" == *" $name "* ]] || return 0
     list_ports
-    wine explorer /desktop=shot,700x620 'C:\Karvi\Treiber\interface_pruefung.exe' "/seite:$page" "$@" >>"$log" 2>&1 &
+    wine explorer "/desktop=shot,$desktop" 'C:\Karvi\Treiber\interface_pruefung.exe' "/seite:$page" "$@" >>"$log" 2>&1 &
     local pid=$!
     for _ in $(seq 100); do
         xwininfo -root -tree 2>/dev/null | grep -q '"shot' && break
         sleep 0.1
     done
     sleep "$seconds"
-    import -window root -crop 700x620+0+0 +repage -strip "$out/$name.png"
+    import -window root -crop "$desktop+0+0" +repage -strip "$out/$name$suffix.png"
     wineserver -k >>"$log" 2>&1 || true
     wait "$pid" 2>/dev/null || true
     wineserver -p >>"$log" 2>&1 </dev/null || true
-    echo "$out/$name.png"
+    echo "$out/$name$suffix.png"
 }
 
 shot check_einstellungen einstellungen

@@ -144,6 +144,11 @@ TEST(check_settings, an_install_elsewhere_than_this_users_folder_is_said)
          "Sie die Treiber für diesen Benutzer in C:\\Schule\\Treiber (Seite „Installieren“ oder das Setup)."},
         {"another folder: not the box", "C:\\Schule\\Treiber", "", {{"D:\\Treiber", "", "Setup"}},
          "„Problem beim Start von comZendro v1.3“, obwohl die Box in Ordnung ist"},
+        {"another folder, the MSI's: not the setup, which does not install over it", "C:\\Schule\\Treiber", "",
+         {{"D:\\Treiber", "", "MSI"}},
+         "installieren Sie die Treiber für diesen Benutzer in C:\\Schule\\Treiber (Seite „Installieren“)."},
+        {"the MSI's folder, written with a backslash at the end", "D:\\Treiber\\", "", {{"D:\\Treiber", "", "MSI"}},
+         nullptr},
         {"a folder whose name only starts alike", "C:\\Karvi\\Treiber2", "", {{"C:\\Karvi\\Treiber", "", "Setup"}},
          differ},
     };

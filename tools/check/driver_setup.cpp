@@ -152,7 +152,8 @@ std::string settings_report(const driver_setup& s)
     }
     t += "\r\nInstalliert für alle Benutzer dieses PCs (laut „Apps“):\r\n";
     if (f.installed.empty())
-        t += "  nichts: die Treiber wurden nicht mit dem Setup installiert (etwa aus dem ZIP kopiert)\r\n";
+        t += "  nichts: die Treiber wurden weder mit dem Setup noch mit dem MSI-Paket installiert (etwa aus dem "
+             "ZIP kopiert)\r\n";
     for (const installed_copy& copy : f.installed)
         t += "  " + copy.folder + " (" + copy.by + ")\r\n";
     t += "\r\n";

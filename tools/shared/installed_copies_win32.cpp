@@ -1,9 +1,16 @@
 /*
  * Reading the uninstall entries of our installs (see installed_copies.h).
+ * The MSI's is asked of Windows Installer (msi.dll), which the check
+ * program loads from the system folder when it looks: msi.dll is no known
+ * DLL, so in the import table it would be looked for beside the program
+ * first.
  */
 #include "installed_copies.h"
 
 #include <windows.h>
+#include <msi.h>
+
+#include "system_dll.h"
 
 namespace {
 
@@ -33,8 +40,41 @@ void add_setup_entry(std::vector<installed_copy>& found)
         found.push_back({folder, long_folder_name(folder), "Setup"});
 }
 
-/* The MSI's entry, found by its UpgradeCode, is read here. */
-void add_msi_entry(std::vector<installed_copy>&) {}
+/* the folder without the backslash Windows Installer puts at its end
+   (ARPINSTALLLOCATION is the folder property, which ends in one) */
+std::string without_end_backslash(std::string folder)
+{
+    while (folder.size() > 3 && folder.back() == '\\')
+        folder.pop_back();
+    return folder;
+}
+
+/* The MSI's entry: every product of our UpgradeCode (one, as a newer MSI
+   replaces an older one) and its InstallLocation. The UpgradeCode is the
+   package's own, given in by the build (dist/shipped_files.cmake). */
+void add_msi_entry(std::vector<installed_copy>& found)
+{
+    static HMODULE msi = load_system_dll("msi.dll");
+    if (!msi)
+        return;
+    const auto related = reinterpret_cast<decltype(&MsiEnumRelatedProductsA)>(
+        reinterpret_cast<void*>(GetProcAddress(msi, "MsiEnumRelatedProductsA")));
+    const auto info = reinterpret_cast<decltype(&MsiGetProductInfoA)>(
+        reinterpret_cast<void*>(GetProcAddress(msi, "MsiGetProductInfoA")));
+    if (!related || !info)
+        return;
+    char product[39];   /* a product code: {GUID} and its zero */
+    for (DWORD i = 0; related(MSI_UPGRADE_CODE, 0, i, product) == ERROR_SUCCESS; ++i) {
+        char folder[MAX_PATH * 2];
+        DWORD size = sizeof folder;
+        /* INSTALLPROPERTY_INSTALLLOCATION, spelt out: msi.h gives it in
+           the program's character width only */
+        if (info(product, "InstallLocation", folder, &size) != ERROR_SUCCESS || folder[0] == '\0')
+            continue;
+        const std::string named = without_end_backslash(folder);
+        found.push_back({named, long_folder_name(named), "MSI"});
+    }
+}
 
 }
 

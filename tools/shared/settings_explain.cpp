@@ -51,6 +51,16 @@ std::string joined_folders(const std::vector<installed_copy>& copies)
     return t;
 }
 
+/* how to install for this user: the setup does not install over the
+   MSI's install, so where the MSI installed only the page is named */
+std::string how_to_install(const std::vector<installed_copy>& copies)
+{
+    for (const installed_copy& copy : copies)
+        if (copy.by == "MSI")
+            return "Seite „Installieren“";
+    return "Seite „Installieren“ oder das Setup";
+}
+
 /* the installed drivers beside the folder this user's Karvi looks in */
 void warn_of_install_elsewhere(const settings_facts& f, std::vector<std::string>& out)
 {
@@ -75,8 +85,8 @@ void warn_of_install_elsewhere(const settings_facts& f, std::vector<std::string>
                   "dort und findet die installierten deshalb nicht. Liegt dort ein älterer Treiber, meldet er "
                   "vielleicht „Problem beim Start von comZendro v1.3“, obwohl die Box in Ordnung ist. Abhilfe: "
                   "stellen Sie in Karvi, angemeldet als dieser Benutzer, den Treiberordner " + f.installed[0].folder +
-                  " ein, oder installieren Sie die Treiber für diesen Benutzer in " + f.directory +
-                  " (Seite „Installieren“ oder das Setup).");
+                  " ein, oder installieren Sie die Treiber für diesen Benutzer in " + f.directory + " (" +
+                  how_to_install(f.installed) + ").");
 }
 
 }

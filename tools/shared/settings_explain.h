@@ -27,7 +27,7 @@ struct settings_facts {
     bool folder_exists = true;     /* the folder ini_path lies in */
     std::string hidden_section;    /* a section Windows misses behind a UTF-8 mark, as written */
     std::string encoding_problem;  /* why the file cannot be rewritten (UTF-16 BE, ...); empty when it can */
-    std::vector<installed_copy> installed;  /* where a setup installed the drivers for the whole PC */
+    std::vector<installed_copy> installed;  /* where the setup or the MSI installed the drivers for the whole PC */
     std::string long_directory;    /* LOGOTreiber in Windows' long names, to compare; empty: as directory */
 };
 

@@ -1,6 +1,6 @@
 // The Einstellungen page: a copy in the VirtualStore named, each pitfall
-// of LOGOTreiber and comZendro.INI warned of, and where the setup
-// installed the drivers set beside this user's folder.
+// of LOGOTreiber and comZendro.INI warned of, and where the setup or the
+// MSI installed the drivers set beside this user's folder.
 #include "check_window_fixture.h"
 
 #include <functional>
@@ -40,7 +40,7 @@ TEST_F(check_window_test, the_setups_install_is_shown_and_set_beside_this_users_
                                "deshalb nicht.";
     const std::string before = settings_text();
     EXPECT_NE(before.find("Installiert für alle Benutzer dieses PCs (laut „Apps“):\r\n  nichts: die Treiber wurden "
-                          "nicht mit dem Setup installiert"),
+                          "weder mit dem Setup noch mit dem MSI-Paket installiert"),
               std::string::npos)
         << before;
     ASSERT_EQ(run(program_file(SETUP_NEW), "/S /D=" + installed), 0);
@@ -65,7 +65,51 @@ TEST_F(check_window_test, the_setups_install_is_shown_and_set_beside_this_users_
 
     ASSERT_EQ(run(installed + "\\karvi_treiber_entfernen.exe", "/S _?=" + installed), 0);
     const std::string after = settings_text();
-    EXPECT_NE(after.find("  nichts: die Treiber wurden nicht mit dem Setup installiert"), std::string::npos) << after;
+    EXPECT_NE(after.find("  nichts: die Treiber wurden weder mit dem Setup"), std::string::npos) << after;
+}
+
+/* msiexec ARGUMENTS, silent, as a school's IT runs it; its exit code */
+int msiexec(const std::string& arguments)
+{
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, MAX_PATH);
+    return run(std::string(system) + "\\msiexec.exe", arguments + " /qn");
+}
+
+/* The same for the MSI, installed by Wine's msiexec into another folder
+   than this user's LOGOTreiber: found by its UpgradeCode, its folder
+   shown without the backslash Windows Installer ends it with, and the
+   difference warned of; the setup is not offered, as it does not install
+   over the MSI's install. Removed, nothing is installed. */
+TEST_F(check_window_test, the_msis_install_is_shown_and_set_beside_this_users_folder)
+{
+    const std::string installed = "C:\\Schule\\MSI Treiber";
+    const std::string package = "\"" + program_file(MSI_NEW) + "\"";
+    ASSERT_EQ(msiexec("/i " + package + " \"TREIBERORDNER=" + installed + "\""), 0);
+
+    const std::string t = settings_text();
+    EXPECT_NE(t.find("Installiert für alle Benutzer dieses PCs (laut „Apps“):\r\n  " + installed + " (MSI)\r\n"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("Die Treiber sind für diesen PC in " + installed + " installiert, aber „LOGOTreiber“ dieses "
+                     "Windows-Benutzers nennt C:\\karvi_test. Karvi sucht die Treiber für diesen Benutzer nur dort"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("den Treiberordner " + installed + " ein, oder installieren Sie die Treiber für diesen Benutzer "
+                     "in C:\\karvi_test (Seite „Installieren“)."),
+              std::string::npos)
+        << t;
+
+    set_driver_directory((installed + "\\").c_str());
+    const std::string same = settings_text();
+    EXPECT_NE(same.find("  " + installed + " (MSI)\r\n"), std::string::npos) << same;
+    EXPECT_EQ(same.find("installiert, aber"), std::string::npos) << same;
+
+    ASSERT_EQ(msiexec("/x " + package), 0);
+    const std::string after = settings_text();
+    EXPECT_NE(after.find("  nichts: die Treiber wurden weder mit dem Setup noch mit dem MSI-Paket installiert"),
+              std::string::npos)
+        << after;
 }
 
 TEST_F(check_window_test, virtual_store_copy_is_named)
