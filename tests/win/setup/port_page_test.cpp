@@ -117,16 +117,35 @@ protected:
         SendMessageTimeoutA(field(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 10000,
                             &result);
     }
+    /* a control's own text (GetWindowText reads another program's edit
+       field's caption, not its text) */
+    static std::string text_in(HWND window)
+    {
+        wchar_t wide[1024] = {};
+        DWORD_PTR n = 0;
+        SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(wide), SMTO_NORMAL, 10000, &n);
+        return in_1252(wide);
+    }
+    static std::string in_1252(const wchar_t* wide)
+    {
+        char text[2048] = {};
+        WideCharToMultiByte(1252, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+        return text;
+    }
+    std::string field_text() const { return text_in(field()); }
+    std::string list_line(int i) const
+    {
+        wchar_t wide[1024] = {};
+        if (SendMessageW(list(), LB_GETTEXTLEN, i, 0) < 1024)
+            SendMessageW(list(), LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
+        return in_1252(wide);
+    }
     std::string list_text() const
     {
         std::string all;
-        const int n = static_cast<int>(SendMessageA(list(), LB_GETCOUNT, 0, 0));
-        for (int i = 0; i < n; ++i) {
-            char line[1024] = {};
-            if (SendMessageA(list(), LB_GETTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof line))
-                SendMessageA(list(), LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
-            all += std::string(line) + "\n";
-        }
+        const int n = static_cast<int>(SendMessageW(list(), LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i)
+            all += list_line(i) + "\n";
         return all;
     }
     /* searches and waits for the summary */
@@ -183,7 +202,7 @@ TEST_F(port_page_test, one_answering_box_is_chosen_and_the_elevated_part_writes_
     EXPECT_TRUE(checked("Sp\xE4ter einstellen")) << "no INI: the sample's port until one is chosen";
     EXPECT_FALSE(checked("Erweiterungs-Interface")) << "no INI: no extension box";
     ASSERT_TRUE(search_for(found_one)) << w.page_texts();
-    EXPECT_EQ(wizard::text_of(field()), "COM5");
+    EXPECT_EQ(field_text(), "COM5");
     EXPECT_TRUE(checked("Anschluss:"));
     const std::string lines = list_text();
     EXPECT_NE(lines.find("COM5: Interface antwortet"), std::string::npos) << lines;
@@ -212,20 +231,19 @@ TEST_F(port_page_test, two_answering_ports_leave_the_choice_to_the_teacher)
     EXPECT_TRUE(checked("Nicht \xE4ndern: comZendro.INI nennt COM5"));
     EXPECT_TRUE(checked("Erweiterungs-Interface")) << "the INI's Slave=2";
     ASSERT_TRUE(search_for(found_two)) << w.page_texts();
-    EXPECT_EQ(wizard::text_of(field()), "") << "none chosen";
+    EXPECT_EQ(field_text(), "") << "none chosen";
     EXPECT_TRUE(checked("Anschluss:"));
     EXPECT_FALSE(next_enabled()) << "until the teacher chooses";
     EXPECT_TRUE(control("Geben Sie den Anschluss ein")) << w.page_texts();
 
     /* a line of the list puts its port into the field */
     SendMessageA(list(), LB_SETCURSEL, 1, 0);
-    char line[512] = {};
-    SendMessageA(list(), LB_GETTEXT, 1, reinterpret_cast<LPARAM>(line));
-    const std::string port = std::string(line).substr(0, std::string(line).find(':'));
+    const std::string line = list_line(1);
+    const std::string port = line.substr(0, line.find(':'));
     DWORD_PTR result = 0;
     SendMessageTimeoutA(page, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list()), LBN_SELCHANGE),
                         reinterpret_cast<LPARAM>(list()), SMTO_NORMAL, 10000, &result);
-    EXPECT_TRUE(wait_for([&] { return wizard::text_of(field()) == port && next_enabled(); }))
+    EXPECT_TRUE(wait_for([&] { return field_text() == port && next_enabled(); }))
         << port << "\n" << w.page_texts();
 
     /* „Nicht ändern“ again: the INI's COM5 answered, so the check program
@@ -344,7 +362,7 @@ TEST_F(port_page_test, a_search_that_hangs_leaves_the_page_answering_and_abbrech
         << w.page_texts();
     EXPECT_TRUE(back_enabled());
     EXPECT_TRUE(checked("Sp\xE4ter einstellen")) << "nothing chosen by a cancelled search";
-    EXPECT_EQ(wizard::text_of(field()), "");
+    EXPECT_EQ(field_text(), "");
 }
 
 // typed ports by the rule of /PORT=: refused with the reason and
