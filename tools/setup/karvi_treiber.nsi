@@ -127,6 +127,7 @@ Page custom port_page_show port_page_leave
 !define MUI_FINISHPAGE_TITLE "Die Karvi-Treiber sind installiert"
 Var finish_text   ; made by finish_page_pre (port_page.nsh)
 !define MUI_FINISHPAGE_TEXT "$finish_text"
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Interface-Prüfung jetzt starten"
 !define MUI_FINISHPAGE_RUN_FUNCTION start_check_program

@@ -465,17 +465,17 @@ Function finish_page_pre
     ${If} $check_start_page == ""
         StrCpy $check_start_page suchen
     ${EndIf}
-    StrCpy $finish_text "Die Treiber liegen in $INSTDIR.$\r$\n$\r$\n"
+    StrCpy $finish_text "Die Treiber liegen in $INSTDIR. "
     ${If} $port != ""
         StrCpy $0 "comZendro.INI nennt jetzt $port"
     ${ElseIf} $ini_there == 1
         StrCpy $0 "comZendro.INI blieb, wie sie war: sie nennt $ini_port"
     ${Else}
-        StrCpy $0 "comZendro.INI ist das Muster: es nennt COM1"
+        StrCpy $0 "comZendro.INI ist das Muster und nennt COM1"
     ${EndIf}
     ${If} $check_start_page == live
         StrCpy $finish_text "$finish_text$0, und dort hat das Interface bei der Suche geantwortet."
-        StrCpy $1 "Die Interface-Prüfung zeigt jetzt seine Eingänge live: so sehen Sie, dass Karvi es erreicht."
+        StrCpy $1 "Die Interface-Prüfung zeigt jetzt seine Eingänge live: so sehen Sie, dass der Treiber es erreicht."
     ${ElseIf} $search_ran == 1
         StrCpy $finish_text "$finish_text$0; dort hat bei der Suche kein Interface geantwortet."
         StrCpy $1 "Die Interface-Prüfung sucht jetzt das Interface an den COM-Anschlüssen; mit „Übernehmen“ \
@@ -486,6 +486,6 @@ Function finish_page_pre
           trägt sie den gefundenen Anschluss in comZendro.INI ein."
     ${EndIf}
     ${If} ${SectionIsSelected} ${section_check}
-        StrCpy $finish_text "$finish_text$\r$\n$\r$\n$1 Sie finden sie auch im Startmenü unter „Karvi-Treiber“."
+        StrCpy $finish_text "$finish_text$\r$\n$\r$\n$1 Im Startmenü finden Sie sie unter „Karvi-Treiber“."
     ${EndIf}
 FunctionEnd
