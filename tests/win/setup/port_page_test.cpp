@@ -92,7 +92,9 @@ protected:
         ASSERT_TRUE(w.start(program_file(SETUP_NEW), ""));
         for (int i = 0; i < 4; ++i)
             ASSERT_TRUE(w.next());
-        ASSERT_TRUE(w.wait_for_text("Interface suchen")) << w.page_texts();
+        /* the tick is made after the buttons, the list, the choices and
+           the field: with it there, the page is whole */
+        ASSERT_TRUE(w.wait_for_text("das zeigt die Suche nicht")) << w.page_texts();
         page = w.page();
     }
     HWND control(const char* text) const { return wizard::find_text(page, text); }
