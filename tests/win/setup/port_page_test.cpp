@@ -156,14 +156,19 @@ protected:
         click("Interface suchen");
         return wait_for([&] { return control(summary) && next_enabled() == (summary != found_two); });
     }
-    /* from the page on: the install, the finish page; its text */
+    /* from the page on: the install, the finish page; its text. The
+       install's end is waited for by its words: „Weiter“ can still look
+       enabled the moment the install's page appears */
     std::string install_to_finish()
     {
         if (!w.next())   // „Anschluss“: the installation (the practice box's page is left out)
             return "the page did not end";
-        if (!w.wait_for_next() || !w.next())
-            return "the installation did not end";
-        w.wait_for_text("Fertig stellen");
+        if (!wait_for([&] { return wizard::find_text(w.window, "erfolgreich abgeschlossen") != nullptr; }, 90000))
+            return "the installation did not end: " + w.page_texts();
+        if (!w.next())
+            return "no finish page";
+        if (!w.wait_for_text("Interface-Pr\xFC" "fung jetzt starten"))
+            return "no finish page: " + w.page_texts();
         return w.page_texts();
     }
     /* „Fertig stellen“ with the check program ticked: the tab it opens on */

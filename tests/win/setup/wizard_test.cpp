@@ -83,6 +83,8 @@ TEST_F(wizard_test, a_teacher_clicks_through_and_the_check_program_opens_on_its_
     ASSERT_TRUE(w.next());   // the port page
     ASSERT_TRUE(w.wait_for_text("Interface suchen")) << w.page_texts();
     ASSERT_TRUE(w.next());   // the port left as it is; installing (the practice box's page is left out: not chosen)
+    /* by its words: „Weiter“ can still look enabled as the page appears */
+    ASSERT_TRUE(w.wait_for_text("erfolgreich abgeschlossen")) << w.page_texts();
     ASSERT_TRUE(w.wait_for_next());
     ASSERT_TRUE(w.next());   // finish
     const HWND run = w.wait_for_text("Interface-Pr\xFC" "fung jetzt starten");
