@@ -167,7 +167,7 @@ printf "   the wizard's pages (log in build/demo/setup_screens.log) ... "
 scripts/screenshot_setup.sh "$demo/screens" >"$demo/setup_screens.log" 2>&1 ||
     { echo "failed after $(took "$started")"; tail -n 20 "$demo/setup_screens.log"; exit 1; }
 echo "$(took "$started")"
-echo "   build/demo/screens/setup_zielordner.png, build/demo/screens/setup_fertig.png"
+echo "   build/demo/screens/setup_zielordner.png, setup_anschluss.png, setup_fertig.png"
 
 echo
 echo "== done: the whole session, with times, is build/demo/session.txt"

@@ -112,6 +112,7 @@ Var remove_old      ; 1: our files go from $old_dir (the wizard's answer, or /AL
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Treiberordner"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE target_page_leave
 !insertmacro MUI_PAGE_DIRECTORY
+Page custom port_page_show port_page_leave
 !define MUI_PAGE_HEADER_TEXT "Ordner der Übungsbox"
 !define MUI_PAGE_HEADER_SUBTEXT "Der Programmordner von Karvi, in dem Karvi.exe liegt"
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Die Übungsbox ist eine Zendro40.DLL und gehört neben Karvi.exe, in den \
@@ -126,12 +127,13 @@ Var remove_old      ; 1: our files go from $old_dir (the wizard's answer, or /AL
 ; the teacher reads what was done (the INI kept, say) before going on
 !define MUI_FINISHPAGE_NOAUTOCLOSE
 !define MUI_FINISHPAGE_TITLE "Die Karvi-Treiber sind installiert"
-!define MUI_FINISHPAGE_TEXT "Die Treiber liegen in $INSTDIR.$\r$\n$\r$\nDie Interface-Prüfung sucht jetzt die Box an \
-  den COM-Anschlüssen und trägt den gefundenen in comZendro.INI ein. Sie finden sie auch im Startmenü unter \
-  „Karvi-Treiber“."
+Var finish_text   ; made by finish_page_pre (port_page.nsh)
+!define MUI_FINISHPAGE_TEXT "$finish_text"
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Interface-Prüfung jetzt starten"
 !define MUI_FINISHPAGE_RUN_FUNCTION start_check_program
+!define MUI_PAGE_CUSTOMFUNCTION_PRE finish_page_pre
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW finish_page_show
 !insertmacro MUI_PAGE_FINISH
 
@@ -272,6 +274,9 @@ SectionEnd
     !insertmacro MUI_DESCRIPTION_TEXT ${section_console} "host_console.exe mit Prüfläufen: prüft ein Interface Befehl für Befehl, wie Karvi es aufruft."
     !insertmacro MUI_DESCRIPTION_TEXT ${section_practice} "Zendro40.DLL zum Üben ohne Box: zeigt eine Interface-Box in einem Fenster. Sie kommt neben Karvi.exe."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+; the page „Anschluss“ and the finish page's words
+!include "${__FILEDIR__}/port_page.nsh"
 
 ; ---------------------------------------------------------------- start
 ; a switch's value ("1" for one without a value), or "" when not given
@@ -480,7 +485,7 @@ FunctionEnd
 ; as the signed-in user: this is the unelevated part, or the user is an
 ; administrator anyway
 Function start_check_program
-    Exec '"$INSTDIR\interface_pruefung.exe" /seite:suchen'
+    Exec '"$INSTDIR\interface_pruefung.exe" /seite:$check_start_page'
 FunctionEnd
 
 Section "-work"

@@ -27,6 +27,20 @@
  *                              practice box; 0 done, 5 a file in use (nothing
  *                              removed), 4 a file that would not go
  *
+ * and for the wizard's „Anschluss“ page, in the part without
+ * administrator rights:
+ *
+ *   suchen FILE                the port search, each step a line of FILE
+ *                              as it comes (search_file.h); 0 at its end
+ *   anschluss                  the port the teacher typed, from the
+ *                              environment as KARVI_SETUP_ANSCHLUSS (no
+ *                              quoting on a command line to get around):
+ *                              0 and the port as it is written, or 6 and
+ *                              why not (port_page_lines.h)
+ *   ini_lesen PATH             what the driver reads from comZendro.INI:
+ *                              "SLAVE PORT" (1 or 2, the port it opens);
+ *                              0, or 2 when there is no such file
+ *
  * and for the MSI, which installs it in the driver folder (msi_ini.h):
  *
  *   msi_ini PATH NAME SLAVE    the INI kept aside, then written as the
@@ -43,12 +57,17 @@
 #include <string>
 #include <vector>
 
+#include "config_lookup.h"
+#include "driver_ini.h"
 #include "file_swap.h"
 #include "ini_file.h"
+#include "integer_syntax.h"
 #include "msi_ini.h"
 #include "port_check.h"
+#include "port_page_lines.h"
 #include "practice_box_file.h"
 #include "practice_box_owner.h"
+#include "search_file.h"
 #include "setting_rules.h"
 #include "setup_switches.h"
 #include "system_dll.h"
@@ -246,6 +265,34 @@ int practice_box(int argc, char** argv)
     return owner;
 }
 
+/* the typed port comes through the environment: a quote or a switch in
+   it stays part of the one text */
+int check_typed_port()
+{
+    const wchar_t variable[] = L"KARVI_SETUP_ANSCHLUSS";
+    const DWORD size = GetEnvironmentVariableW(variable, nullptr, 0);
+    std::wstring typed(size, L'\0');
+    if (size > 0)
+        typed.resize(GetEnvironmentVariableW(variable, &typed[0], size));
+    const typed_port verdict = judge_typed_port(in_1252(typed));
+    std::printf("%s\r\n", verdict.usable ? verdict.port.c_str() : verdict.reason.c_str());
+    return verdict.usable ? 0 : exit_ini_not_written;
+}
+
+int read_ini(int argc, char** argv)
+{
+    if (argc != 3)
+        return exit_usage;
+    const DWORD attributes = GetFileAttributesA(argv[2]);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 2;
+    char name[setting_buffer_size], slave[setting_buffer_size];
+    read_profile(port_setting.section, port_setting.key, port_setting.default_value, name, argv[2]);
+    read_profile(slave_setting.section, slave_setting.key, slave_setting.default_value, slave, argv[2]);
+    std::printf("%d %s\r\n", static_cast<int>(slave_mode_of(slave)), driver_port(name).c_str());
+    return 0;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -267,6 +314,12 @@ int main(int argc, char** argv)
         rc = in_use(argc, argv);
     else if (strcmp(command, "uebungsbox") == 0)
         rc = practice_box(argc, argv);
+    else if (strcmp(command, "suchen") == 0 && argc == 3)
+        rc = search_into_file(argv[2]);
+    else if (strcmp(command, "anschluss") == 0 && argc == 2)
+        rc = check_typed_port();
+    else if (strcmp(command, "ini_lesen") == 0)
+        rc = read_ini(argc, argv);
     else if (strcmp(command, "msi_ini") == 0 && argc == 5)
         rc = msi_write_ini(argv[2], argv[3], argv[4]);
     else if (strcmp(command, "msi_fertig") == 0 && argc == 3)
@@ -275,8 +328,8 @@ int main(int argc, char** argv)
         rc = remove_old_install(argc, argv);
     if (rc == exit_usage)
         std::fputs("karvi_setup_hilfe: schalter DATEI | ini PFAD NAME SLAVE [neu] | tauschen NEU ZIEL ... | "
-                   "belegt DATEI ... | uebungsbox PFAD | entfernen ORDNER NAME ... | msi_ini PFAD NAME SLAVE | "
-                   "msi_fertig PFAD\r\n", stdout);
+                   "belegt DATEI ... | uebungsbox PFAD | entfernen ORDNER NAME ... | suchen DATEI | anschluss | "
+                   "ini_lesen PFAD | msi_ini PFAD NAME SLAVE | msi_fertig PFAD\r\n", stdout);
     std::fflush(stdout);
     return rc;
 }

@@ -102,7 +102,11 @@ TEST_F(wizard_test, a_teacher_clicks_through_and_the_check_program_opens_on_its_
     ASSERT_TRUE(w.next());   // the components
     ASSERT_TRUE(w.next());   // the target folder
     EXPECT_TRUE(w.wait_for_text("so ist es f\xFCr Sie eingestellt (LOGOTreiber")) << w.page_texts();
-    ASSERT_TRUE(w.next());   // installing (the practice box's page is left out: not chosen)
+    ASSERT_TRUE(w.next());   // the port page
+    ASSERT_TRUE(w.wait_for_text("Interface suchen")) << w.page_texts();
+    ASSERT_TRUE(w.next());   // the port left as it is; installing (the practice box's page is left out: not chosen)
+    /* by its words: „Weiter“ can still look enabled as the page appears */
+    ASSERT_TRUE(w.wait_for_text("erfolgreich abgeschlossen")) << w.page_texts();
     ASSERT_TRUE(w.wait_for_next());
     ASSERT_TRUE(w.next());   // finish
     const HWND run = w.wait_for_text("Interface-Pr\xFC" "fung jetzt starten");
@@ -160,6 +164,8 @@ TEST_F(wizard_test, a_folder_other_than_the_users_is_warned_about)
     box = w.wait_for_message_box("Karvi findet die Treiber dort nicht");
     ASSERT_TRUE(box);
     wizard::press(box, IDOK);
+    ASSERT_TRUE(w.wait_for_text("Interface suchen")) << w.page_texts();
+    ASSERT_TRUE(w.next());   // the port, left as it is
     ASSERT_TRUE(w.wait_for_text("erfolgreich abgeschlossen")) << w.page_texts();
     EXPECT_NE(GetFileAttributesA((other + "\\comZendro.dll").c_str()), INVALID_FILE_ATTRIBUTES);
 }
@@ -191,6 +197,8 @@ TEST_F(wizard_test, installing_elsewhere_asks_about_the_old_folder_and_ja_remove
     EXPECT_TRUE(wizard::find_text(box, "Sollen die Treiber aus " + folder + " entfernt werden?")) << wizard::text_of(box);
     EXPECT_TRUE(wizard::find_text(box, "comZendro.INI bleibt dort in jedem Fall."));
     wizard::press(box, IDYES);
+    ASSERT_TRUE(w.wait_for_text("Interface suchen")) << w.page_texts();
+    ASSERT_TRUE(w.next());   // the port page: the port left as it is
     ASSERT_TRUE(w.wait_for_text("erfolgreich abgeschlossen")) << w.page_texts();
     EXPECT_TRUE(there(other + "\\comZendro.dll"));
     EXPECT_FALSE(there(folder + "\\comZendro.dll")) << read_log();
@@ -211,7 +219,7 @@ TEST_F(wizard_test, a_driver_in_use_asks_to_close_karvi_and_a_retry_installs)
     DWORD n = 0;
     WriteFile(f, "alt", 3, &n, nullptr);   // held, as a running host holds it
     ASSERT_TRUE(w.start(program_file(SETUP_NEW), ""));
-    for (int page = 0; page < 4; ++page)
+    for (int page = 0; page < 5; ++page)   // to the port page, and on
         ASSERT_TRUE(w.next());
     const HWND box = w.wait_for_message_box("Bitte Karvi schlie\xDF" "en.");
     ASSERT_TRUE(box);
