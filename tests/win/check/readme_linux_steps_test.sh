@@ -59,10 +59,16 @@ for n in 5 6 7 8; do
     rm -f "$prefix/dosdevices/com$n"
 done
 
+# The box and the Wine server run ahead of other work, as in every test
+# of the rig (wine_run.sh says why): on a busy machine an answered probe
+# would otherwise read as no reply.
+priority=
+nice -n -20 true 2>/dev/null && priority="nice -n -20"
+
 # the box behind a line of the simulator's, and the device folder
 dev=$run/dev by_id=usb-Zendro_Interface_A1B2-if00-port0
 mkdir -p "$dev/serial/by-id" "$run/sim"
-"$box_sim" --line "$run/sim/line" --control "$run/sim/control" >"$run/sim.out" 2>&1 </dev/null &
+$priority "$box_sim" --line "$run/sim/line" --control "$run/sim/control" >"$run/sim.out" 2>&1 </dev/null &
 sim_pid=$!
 for _ in $(seq 250); do grep -q ready "$run/sim.out" 2>/dev/null && break; sleep 0.02; done
 grep -q ready "$run/sim.out" || fail "the box simulator did not start: $(cat "$run/sim.out")"
@@ -95,6 +101,9 @@ eval "WINEPREFIX=\$prefix $line" >>"$run/wine.log" 2>&1 || fail "the line failed
 grep -aq '^ *wineserver -k' <(tr -d '\r' <"${readmes[0]}") || fail "the read-me does not say wineserver -k"
 WINEPREFIX=$prefix wineserver -k 2>/dev/null
 WINEPREFIX=$prefix wineserver -w
+# the next Wine program would start a server of its own, at the usual
+# priority: start it as the rig does
+WINEPREFIX=$prefix $priority wineserver -p 2>/dev/null
 
 # 3. the search finds the box on COM5, and lists the adapter with it
 report=$(cd "$run" && KARVI_GERAETE_ORDNER=$dev WINEPREFIX=$prefix wine "$search_report" 2>>"$run/wine.log" </dev/null |

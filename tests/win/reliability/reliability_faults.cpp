@@ -30,6 +30,10 @@ const int32_t no_analog = 32767;
 // own delays (a partial reply has been seen to take 220 ms), so each
 // exchange is given this much on top before it counts as hanging.
 const double exchange_slack_ms = 500;
+// vorbereitung also shows its message box, a window that Wine makes and
+// takes down through its server: on two busy cores that alone has been
+// seen to take longer than an exchange's slack
+const double message_box_slack_ms = 1000;
 
 struct fault_tally {
     unsigned long injected = 0;
@@ -194,10 +198,11 @@ protected:
     // A command run against the clock: it must end within the time-outs of
     // the exchanges it makes, each of frame f, plus their slack.
     template <typename F>
-    auto timed(const std::string& what, const frame_case& f, unsigned exchanges, F call) -> decltype(call())
+    auto timed(const std::string& what, const frame_case& f, unsigned exchanges, F call, double more_ms = 0)
+        -> decltype(call())
     {
         double took = 0;
-        auto result = timed_within(what, exchanges_bound_ms(f, exchanges), call, took);
+        auto result = timed_within(what, exchanges_bound_ms(f, exchanges) + more_ms, call, took);
         if (exchanges == 1)
             tally.longest_exchange_ms = std::max(tally.longest_exchange_ms, took);
         return result;
@@ -580,7 +585,8 @@ TEST_F(fault_test, faults_at_the_probe)
         boxes.messages.clear();
         port_watch_reset();
         inject_plan(std::string("probe, slave ") + c.slave, c.plan);
-        timed("vorbereitung", frame_cases[c.slave[0] == '1' ? 0 : 1], 1, [&] { drv.vorbereitung(); return 0; });
+        timed("vorbereitung", frame_cases[c.slave[0] == '1' ? 0 : 1], 1, [&] { drv.vorbereitung(); return 0; },
+              message_box_slack_ms);
         check_eq(boxes.messages.size(), size_t(1), "one message");
         if (!boxes.messages.empty())
             check(boxes.messages[0].text == (c.starts ? std::string(success_text) : no_reply_message()),
