@@ -7,26 +7,10 @@
 #include <string>
 
 #include "program_folder.h"
+#include "run_program.h"
 
 namespace check_window_testing {
 namespace {
-
-/* runs a program with its arguments and waits for it; its exit code */
-int run(const std::string& program, const std::string& arguments)
-{
-    std::string line = "\"" + program + "\" " + arguments;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
-    const DWORD waited = WaitForSingleObject(pi.hProcess, 90000);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return waited == WAIT_OBJECT_0 ? static_cast<int>(code) : -2;
-}
 
 /* The setup run silently, as a school's IT runs it, into another folder
    than this user's LOGOTreiber (the fixture's C:\karvi_test): its entry,
@@ -43,7 +27,7 @@ TEST_F(check_window_test, the_setups_install_is_shown_and_set_beside_this_users_
                           "weder mit dem Setup noch mit dem MSI-Paket installiert"),
               std::string::npos)
         << before;
-    ASSERT_EQ(run(program_file(SETUP_NEW), "/S /D=" + installed), 0);
+    ASSERT_EQ(run_program(program_file(SETUP_NEW), "/S /D=" + installed), 0);
 
     const std::string t = settings_text();
     EXPECT_NE(t.find("Installiert für alle Benutzer dieses PCs (laut „Apps“):\r\n  " + installed + " (Setup)\r\n"),
@@ -63,7 +47,7 @@ TEST_F(check_window_test, the_setups_install_is_shown_and_set_beside_this_users_
     EXPECT_NE(same.find("  " + installed + " (Setup)\r\n"), std::string::npos) << same;
     EXPECT_EQ(same.find(differ), std::string::npos) << same;
 
-    ASSERT_EQ(run(installed + "\\karvi_treiber_entfernen.exe", "/S _?=" + installed), 0);
+    ASSERT_EQ(run_program(installed + "\\karvi_treiber_entfernen.exe", "/S _?=" + installed), 0);
     const std::string after = settings_text();
     EXPECT_NE(after.find("  nichts: die Treiber wurden weder mit dem Setup"), std::string::npos) << after;
 }
@@ -73,7 +57,7 @@ int msiexec(const std::string& arguments)
 {
     char system[MAX_PATH];
     GetSystemDirectoryA(system, MAX_PATH);
-    return run(std::string(system) + "\\msiexec.exe", arguments + " /qn");
+    return run_program(std::string(system) + "\\msiexec.exe", arguments + " /qn");
 }
 
 /* The same for the MSI, installed by Wine's msiexec into another folder

@@ -17,6 +17,8 @@
 
 #include <windows.h>
 
+#include "run_program.h"
+
 #include "host_call.h"
 #include "host_setup.h"
 #include "message_catcher.h"
@@ -49,21 +51,6 @@ void make_folders(const std::string& path)
     CreateDirectoryA(path.c_str(), nullptr);
 }
 
-int run(const std::string& path, const std::string& arguments)
-{
-    std::string line = "\"" + path + "\" " + arguments;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(path.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
-    const DWORD waited = WaitForSingleObject(pi.hProcess, 90000);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return waited == WAIT_OBJECT_0 ? static_cast<int>(code) : -2;
-}
 
 /* msiexec ACTION PACKAGE, silent (or with the reduced user interface,
    which runs the client's UI sequence), with a fresh verbose log and the
@@ -74,7 +61,7 @@ int msiexec(const char* action, const std::string& package, const std::string& a
     DeleteFileA(msi_log);
     char system[MAX_PATH];
     GetSystemDirectoryA(system, MAX_PATH);
-    return run(std::string(system) + "\\msiexec.exe", std::string(action) + " \"" + program_file(package.c_str()) +
+    return run_program(std::string(system) + "\\msiexec.exe", std::string(action) + " \"" + program_file(package.c_str()) +
                                                           "\" " + ui + " /l*v " + msi_log + " " + arguments);
 }
 
@@ -404,7 +391,7 @@ TEST_F(msi_test, removal_takes_the_programs_and_leaves_the_settings_and_zendro40
 // --------------------------------------------------------------- the setup program
 TEST_F(msi_test, the_msi_is_refused_over_the_setups_install)
 {
-    ASSERT_EQ(run(program_file(SETUP_NEW), "/S"), 0) << logs();
+    ASSERT_EQ(run_program(program_file(SETUP_NEW), "/S"), 0) << logs();
     const auto before = folder_files(folder);
     EXPECT_EQ(install("PORT=COM5"), 1603) << logs();
     EXPECT_NE(read_whole_file(msi_log).find("schon mit dem Setup-Programm installiert (in " + folder), std::string::npos)
@@ -418,7 +405,7 @@ TEST_F(msi_test, the_setup_is_refused_over_the_msis_install)
 {
     ASSERT_EQ(install(), 0) << logs();
     const auto before = folder_files(folder);
-    EXPECT_EQ(run(program_file(SETUP_NEW), "/S /PORT=COM5"), 8) << logs();
+    EXPECT_EQ(run_program(program_file(SETUP_NEW), "/S /PORT=COM5"), 8) << logs();
     EXPECT_NE(read_whole_file(setup_log).find("schon mit dem MSI-Paket installiert"), std::string::npos) << logs();
     EXPECT_EQ(folder_files(folder), before);
     EXPECT_EQ(entries(), std::vector<std::string>{"1.0.0"});

@@ -17,6 +17,8 @@
 
 #include <windows.h>
 
+#include "run_program.h"
+
 #include "host_call.h"
 #include "host_setup.h"
 #include "message_catcher.h"
@@ -52,37 +54,9 @@ void make_folders(const std::string& path)
 /* runs a program of the test's folder (or a full path) and waits for it */
 int run(const std::string& program, const std::string& arguments)
 {
-    const std::string path = program.find('\\') == std::string::npos ? program_file(program.c_str()) : program;
-    std::string line = "\"" + path + "\" " + arguments;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(path.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
-    const DWORD waited = WaitForSingleObject(pi.hProcess, 90000);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return waited == WAIT_OBJECT_0 ? static_cast<int>(code) : -2;
+    return run_program(program.find('\\') == std::string::npos ? program_file(program.c_str()) : program, arguments);
 }
 
-/* runs a command line as it stands, as a deployment tool runs an entry's
-   QuietUninstallString, and waits for that process alone */
-int run_line(std::string line)
-{
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
-    const DWORD waited = WaitForSingleObject(pi.hProcess, 90000);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return waited == WAIT_OBJECT_0 ? static_cast<int>(code) : -2;
-}
 
 int setup(const std::string& arguments, const char* program = SETUP_NEW)
 {

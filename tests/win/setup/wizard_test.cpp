@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include "run_program.h"
+
 #include <commctrl.h>
 
 #include "host_setup.h"
@@ -67,18 +69,7 @@ std::string read_log()
 
 int run_silently(const std::string& arguments)
 {
-    std::string line = "\"" + program_file(SETUP_NEW) + "\" " + arguments;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
-    WaitForSingleObject(pi.hProcess, 90000);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return static_cast<int>(code);
+    return run_program(program_file(SETUP_NEW), arguments);
 }
 
 bool there(const std::string& path)
