@@ -108,6 +108,9 @@ protected:
     }
     void click(const char* text)
     {
+        /* the page may still be making its controls, or the helper's
+           answer still on its way, on a busy machine */
+        wait_for([&] { return control(text) != nullptr; });
         const HWND button = control(text);
         ASSERT_TRUE(button) << text << "\n" << w.page_texts();
         DWORD_PTR result = 0;
@@ -382,12 +385,12 @@ TEST_F(port_page_test, a_typed_port_is_checked_on_the_page_and_written_as_the_dr
     for (const char* refused : {"COM5 /D=C:\\Windows", "LPT1", "COM0"}) {
         type(refused);
         const std::string reason = std::string("\x84") + refused + "\x93 ist kein COM-Anschluss.";
-        EXPECT_TRUE(wait_for([&] { return control(reason.c_str()) != nullptr; }, 10000))
+        EXPECT_TRUE(wait_for([&] { return control(reason.c_str()) != nullptr; }))
             << refused << "\n" << w.page_texts();
         EXPECT_FALSE(next_enabled()) << refused;
     }
     type("com7");
-    EXPECT_TRUE(wait_for([&] { return next_enabled(); }, 10000)) << w.page_texts();
+    EXPECT_TRUE(wait_for([&] { return next_enabled(); })) << w.page_texts();
     EXPECT_FALSE(control("ist kein COM-Anschluss")) << "the reason goes with the refusal";
     const std::string finish = install_to_finish();
     EXPECT_NE(finish.find("comZendro.INI nennt jetzt COM7."), std::string::npos) << finish;
