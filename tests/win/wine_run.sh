@@ -256,20 +256,26 @@ trap 'exit 143' TERM INT HUP
 
 # The box answers on a processor of its own, and Windows keeps a serial
 # read's time-out in its kernel, where the box's bytes arrive by interrupt:
-# a busy PC delays neither. Here the box is a process, and the time-out is
-# kept by the Wine server, both sharing the cores with everything else on
-# the machine; loaded, either may wait its turn longer than the driver's
-# read time-out (30 ms and 4 ms a byte), and an exchange the box answered
-# reads as no reply. So both run at the highest priority of an ordinary
-# process (nice -20) where the system allows it (root, or CAP_SYS_NICE):
-# woken by a frame or a reply, they run ahead of the busy processes at
-# once, and they need little time before they wait again. (A real-time
+# a busy PC delays neither, nor does it matter when the program that reads
+# gets its turn. Here all three share the cores with everything else on
+# the machine:
+# - the box is a process;
+# - the Wine server passes the program the port's time-outs;
+# - and Wine times the read in the program itself, from the server's clock
+#   as the server last set it. So a program that waits for a core after
+#   the server's answer has lost that wait from the driver's read time-out
+#   (30 ms and 4 ms a byte) before it looks at the line, and it gives up
+#   on a reply that lies ready in the line's buffer.
+# Loaded, any of the three may wait its turn longer than the time-out, and
+# an exchange the box answered reads as no reply. So all three run at the
+# highest priority of an ordinary process (nice -20) where the system
+# allows it (root, or CAP_SYS_NICE): woken by a frame or a reply, they run
+# ahead of the machine's other work at once, and among themselves and the
+# other tests' Wine programs they share the cores fairly. (A real-time
 # class was tried: the servers of other tests starting up beside it then
 # hold a core for tens of milliseconds, ahead of every box and server.)
-# The program itself stays as it is: once the reply has reached the server,
-# its read no longer depends on when the program is scheduled. Where the
-# system refuses, both run as ordinary processes, and a loaded machine can
-# miss the time-out.
+# Where the system refuses, they run as ordinary processes, and a loaded
+# machine can miss the time-out.
 priority=
 nice -n -20 true 2>/dev/null && priority="nice -n -20"
 
@@ -340,7 +346,7 @@ for attempt in 1 2; do
     fi
     finished=$run/finished
     WINE_RUN_FINISHED=$(windows_path "$finished")
-    WINEPREFIX=$run $bound wine "$@" >"$run/out" 2>&1 </dev/null &
+    WINEPREFIX=$run $priority $bound wine "$@" >"$run/out" 2>&1 </dev/null &
     wait $!
     rc=$?
     cat "$run/out"
