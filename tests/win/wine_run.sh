@@ -8,11 +8,12 @@
 # prefix per kind of Windows, made on first use: RIG/win32 (32-bit Windows)
 # and RIG/win64 (64-bit Windows, where the 32-bit programs run under WoW64).
 # WINEARCH picks the kind, win32 if unset. Each program gets a copy of the
-# template under RIG/runs/ (the big system folders hard-linked, everything
-# Wine or a program may rewrite copied), its own wineserver and its own box
-# simulator; at the end, also on failure, time-out or a stop signal, the
-# server is killed and the copy removed. So programs run side by side, and
-# two build trees never meet.
+# template (the big system folders hard-linked, everything Wine or a
+# program may rewrite copied), in memory where there is room (see "The
+# copies in memory" below), else under RIG/runs/; its own wineserver and
+# its own box simulator. At the end, also on failure, time-out or a stop
+# signal, the server is killed and the copy removed. So programs run side
+# by side, and two build trees never meet.
 #
 # The ports: HKLM\Software\Wine\Ports maps COM5 to COM8 of a test prefix
 # to RIG/runs/<copy>/ports/comN, a folder where only this script and the
@@ -124,8 +125,8 @@ make_template() {
 # folder in a new prefix, one folder for every test: in a copy they are
 # empty folders of its own.
 copy_template() {
-    cp -al "$template/." "$1/" &&
-        (cd "$template" &&
+    cp -al "$source/." "$1/" &&
+        (cd "$source" &&
          find . -type f ! -path './drive_c/windows/system32/*' ! -path './drive_c/windows/syswow64/*' \
               ! -path './drive_c/windows/winsxs/*' -print0 |
          xargs -0 cp -a --parents --remove-destination -t "$1/") || return 1
@@ -135,6 +136,36 @@ copy_template() {
     done
 }
 
+# The copies in memory. On the disk, every test's copy shares the file
+# system's journal with everything else on the machine that writes, and a
+# forced write beside it (a setup's write-through, a build's fsync) holds
+# up the copy's Wine processes where they write a file, for tens of
+# milliseconds: long enough for an exchange the box answered to read as
+# no reply, since Wine times a serial read by its server's clock (see the
+# priority below). A PC's serial port has no such tie to its disk. So the
+# copies live on the machine's memory file system (/dev/shm, a tmpfs)
+# where it has room for the template and 2 GiB besides: the template is
+# copied onto a shelf there once (a few seconds; the disk's template stays
+# the one made by wineboot), and the copies are made from that. The shelf
+# is named in RIG/shelf; the rig's clean-up check (check_left_nothing.sh)
+# takes it away after the tests. Where there is no such room, the copies
+# stay under RIG/runs/ on the disk.
+shelf=/dev/shm/karvi_rig.$(cd "$rig" && pwd -P | cksum | cut -d' ' -f1)
+template_stamp() { stat -c %i.%Y "$template" 2>/dev/null; }
+shelve_template() {
+    [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] || return 0
+    [ "$(cat "$shelf/$kind.stamp" 2>/dev/null)" = "$(template_stamp)" ] && return 0
+    local need avail
+    need=$(( $(du -sk "$template" | cut -f1) + 2 * 1024 * 1024 ))
+    avail=$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')
+    [ "${avail:-0}" -gt "$need" ] || return 0
+    rm -rf "$shelf/$kind" "$shelf/$kind.new" "$shelf/$kind.stamp" && mkdir -p "$shelf/runs" &&
+        echo "$shelf" >"$rig/shelf" &&
+        cp -a "$template" "$shelf/$kind.new" && mv "$shelf/$kind.new" "$shelf/$kind" &&
+        template_stamp >"$shelf/$kind.stamp"
+}
+
+source=$template runs=$rig/runs
 (
     flock 9
     [ -d "$template" ] || make_template || exit 1
@@ -142,7 +173,11 @@ copy_template() {
         rm -rf "$rig/list-$kind.new" && mkdir -p "$rig/list-$kind.new" &&
             copy_template "$rig/list-$kind.new" && mv "$rig/list-$kind.new" "$rig/list-$kind"
     fi
+    shelve_template
 ) 9>"$rig/$kind.lock" || { echo "wine_run.sh: cannot prepare the $kind prefix (see $log)" >&2; exit 1; }
+if [ "$(cat "$shelf/$kind.stamp" 2>/dev/null)" = "$(template_stamp)" ]; then
+    source=$shelf/$kind runs=$shelf/runs
+fi
 
 # The crash of Wine's own teardown. Now and then the wine process dies of a
 # signal (most often SIGSEGV) after the program's main has returned, while
@@ -282,7 +317,7 @@ nice -n -20 true 2>/dev/null && priority="nice -n -20"
 # A fresh copy of the template with its ports, its simulator, its server
 # and the registry file, in $run.
 prepare_copy() {
-    run=$(mktemp -d "$rig/runs/$kind.XXXXXX") || exit 1
+    run=$(mktemp -d "$runs/$kind.XXXXXX") || exit 1
     copy_template "$run" || { echo "wine_run.sh: cannot copy the $kind prefix" >&2; exit 1; }
     mkdir "$run/ports"
     ln -s com5 "$run/ports/com7"
