@@ -292,25 +292,25 @@ trap 'exit 143' TERM INT HUP
 # The box answers on a processor of its own, and Windows keeps a serial
 # read's time-out in its kernel, where the box's bytes arrive by interrupt:
 # a busy PC delays neither, nor does it matter when the program that reads
-# gets its turn. Here all three share the cores with everything else on
-# the machine:
-# - the box is a process;
-# - the Wine server passes the program the port's time-outs;
-# - and Wine times the read in the program itself, from the server's clock
-#   as the server last set it. So a program that waits for a core after
-#   the server's answer has lost that wait from the driver's read time-out
-#   (30 ms and 4 ms a byte) before it looks at the line, and it gives up
-#   on a reply that lies ready in the line's buffer.
-# Loaded, any of the three may wait its turn longer than the time-out, and
-# an exchange the box answered reads as no reply. So all three run at the
-# highest priority of an ordinary process (nice -20) where the system
-# allows it (root, or CAP_SYS_NICE): woken by a frame or a reply, they run
-# ahead of the machine's other work at once, and among themselves and the
-# other tests' Wine programs they share the cores fairly. (A real-time
-# class was tried: the servers of other tests starting up beside it then
-# hold a core for tens of milliseconds, ahead of every box and server.)
-# Where the system refuses, they run as ordinary processes, and a loaded
-# machine can miss the time-out.
+# gets its turn. Here the box is a process, the Wine server passes the
+# program the port's time-outs, and Wine times the read in the program
+# itself, from the server's clock as the server last set it; all of them
+# share the cores with everything else on the machine. Loaded, the box or
+# the server may wait its turn longer than the driver's read time-out (30
+# ms and 4 ms a byte), and an exchange the box answered reads as no reply.
+# So both run at the highest priority of an ordinary process (nice -20)
+# where the system allows it (root, or CAP_SYS_NICE): woken by a frame or
+# a request, they run ahead of the machine's other work at once, and they
+# need little time before they wait again. (A real-time class was tried:
+# the servers of other tests starting up beside it then hold a core for
+# tens of milliseconds, ahead of every box and server.) The program stays
+# as it is. A program that waits for a core after the server's answer
+# loses that wait from its read's time-out, but raising the programs too
+# was worse: the setups' many processes of other tests beside it then ran
+# ahead as well, and on busy cores the serial tests failed far more often
+# (docs/reliability.md, "The program's own turn"). Where the system
+# refuses, box and server run as ordinary processes, and a loaded machine
+# can miss the time-out.
 priority=
 nice -n -20 true 2>/dev/null && priority="nice -n -20"
 
@@ -381,7 +381,7 @@ for attempt in 1 2; do
     fi
     finished=$run/finished
     WINE_RUN_FINISHED=$(windows_path "$finished")
-    WINEPREFIX=$run $priority $bound wine "$@" >"$run/out" 2>&1 </dev/null &
+    WINEPREFIX=$run $bound wine "$@" >"$run/out" 2>&1 </dev/null &
     wait $!
     rc=$?
     cat "$run/out"

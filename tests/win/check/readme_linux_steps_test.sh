@@ -59,9 +59,9 @@ for n in 5 6 7 8; do
     rm -f "$prefix/dosdevices/com$n"
 done
 
-# The box, the Wine server and the programs that talk to the box run
-# ahead of other work, as in every test of the rig (wine_run.sh says why):
-# on a busy machine an answered probe would otherwise read as no reply.
+# The box and the Wine server run ahead of other work, as in every test
+# of the rig (wine_run.sh says why): on a busy machine an answered probe
+# would otherwise read as no reply.
 priority=
 nice -n -20 true 2>/dev/null && priority="nice -n -20"
 
@@ -106,7 +106,7 @@ WINEPREFIX=$prefix wineserver -w
 WINEPREFIX=$prefix $priority wineserver -p 2>/dev/null
 
 # 3. the search finds the box on COM5, and lists the adapter with it
-report=$(cd "$run" && KARVI_GERAETE_ORDNER=$dev WINEPREFIX=$prefix $priority wine "$search_report" 2>>"$run/wine.log" </dev/null |
+report=$(cd "$run" && KARVI_GERAETE_ORDNER=$dev WINEPREFIX=$prefix wine "$search_report" 2>>"$run/wine.log" </dev/null |
          iconv -f cp1252 -t utf-8 | tr -d '\r')
 rc=$?
 echo "$report"
@@ -119,7 +119,7 @@ done
 vorbereitung() {
     local out
     # the console writes its own code page to a file: UTF-8 under Wine here
-    out=$(cd "$karvi" && WINEPREFIX=$prefix $priority wine host_console.exe comZendro.dll session.txt 2>>"$run/wine.log" </dev/null |
+    out=$(cd "$karvi" && WINEPREFIX=$prefix wine host_console.exe comZendro.dll session.txt 2>>"$run/wine.log" </dev/null |
           tr -d '\r')
     echo "$out"
     grep -q "^vorbereitung -> erledigt" <<<"$out" || fail "$1: vorbereitung did not work"

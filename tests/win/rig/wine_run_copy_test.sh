@@ -1,9 +1,11 @@
 #!/bin/bash
 # What wine_run.sh gives a program's copy so that a busy machine cannot
 # make an answered exchange read as no reply (wine_run.sh says why):
-# - the box simulator, the copy's Wine server and the program itself run
-#   ahead of the machine's other work (nice -20) where the system allows
-#   it, and all three alike where it does not;
+# - the box simulator and the copy's Wine server run ahead of the
+#   machine's other work (nice -20) where the system allows it, and as the
+#   caller runs where it does not; the program itself runs as the caller
+#   runs (raised too, the programs of other tests crowd out the serial
+#   tests on busy cores);
 # - the copy lives on the memory file system where /dev/shm has room for
 #   the template and 2 GiB besides, not on the disk.
 # A stand-in for the wine command (first in PATH) records both while the
@@ -33,12 +35,14 @@ echo "place \$(stat -f -c %T "\$WINEPREFIX")"
 STAND_IN
 chmod +x "$work/bin/wine"
 
-expected=$(nice)
-nice -n -20 true 2>/dev/null && expected=-20
+own=$(nice)
+raised=$own
+nice -n -20 true 2>/dev/null && raised=-20
 out=$(PATH=$work/bin:$PATH bash "$wine_run" "$rig" "$box_sim" priority-probe.exe 2>&1)
 echo "$out"
 failed=0
-for part in program box server; do
+for part in program:$own box:$raised server:$raised; do
+    expected=${part#*:} part=${part%%:*}
     got=$(sed -n "s/^$part //p" <<<"$out" | head -n 1)
     if [ "$got" != "$expected" ]; then
         echo "the $part runs at nice ${got:-?}, not $expected"
