@@ -15,6 +15,7 @@
 #include "console_host.h"
 #include "import_patch.h"
 #include "sim_client.h"
+#include "window_question.h"
 
 namespace check_window_testing {
 namespace {
@@ -89,22 +90,6 @@ TEST_F(check_window_test, search_takes_the_com_names_that_serialcomm_does_not_li
     EXPECT_NE(t.find("COM5: Interface antwortet"), std::string::npos) << t;
     EXPECT_EQ(t.find("LPT1"), std::string::npos) << t;
     EXPECT_EQ(control_text(id_apply_port), "COM5");
-}
-
-/* another program's question to the window, from its own thread */
-struct asking {
-    HWND window;
-    volatile LONG done = 0;
-    LRESULT answered = 0;
-};
-
-DWORD WINAPI ask_the_window(void* p)
-{
-    asking* a = static_cast<asking*>(p);
-    DWORD_PTR result;
-    a->answered = SendMessageTimeoutA(a->window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
-    InterlockedExchange(&a->done, 1);
-    return 0;
 }
 
 TEST_F(check_window_test, the_window_answers_while_a_port_opens_and_a_cancel_leaves_nothing_open)

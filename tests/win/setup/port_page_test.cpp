@@ -26,6 +26,7 @@
 #include "sim_client.h"
 #include "whole_file.h"
 #include "wizard_drive.h"
+#include "window_question.h"
 
 namespace {
 
@@ -313,21 +314,6 @@ void suspend_threads(DWORD process)
                 CloseHandle(thread);
             }
     CloseHandle(snapshot);
-}
-
-struct asking {
-    HWND window;
-    volatile LONG done = 0;
-    LRESULT answered = 0;
-};
-
-DWORD WINAPI ask_the_window(void* p)
-{
-    asking* a = static_cast<asking*>(p);
-    DWORD_PTR result;
-    a->answered = SendMessageTimeoutA(a->window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
-    InterlockedExchange(&a->done, 1);
-    return 0;
 }
 
 // The helper held still mid-search, as a Bluetooth port's open holds it
