@@ -97,6 +97,7 @@ protected:
            the field: with it there, the page is whole */
         ASSERT_TRUE(w.wait_for_text("das zeigt die Suche nicht")) << w.page_texts();
         page = w.page();
+        ASSERT_TRUE(page && control("das zeigt die Suche nicht")) << w.page_texts();
     }
     HWND control(const char* text) const { return wizard::find_text(page, text); }
     HWND field() const { return FindWindowExA(page, nullptr, "Edit", nullptr); }

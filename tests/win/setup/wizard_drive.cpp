@@ -28,6 +28,7 @@ struct text_search {
     std::string part;
     HWND found;
     std::string all;
+    bool shown_only;
 };
 
 BOOL CALLBACK take_text(HWND window, LPARAM data)
@@ -36,7 +37,8 @@ BOOL CALLBACK take_text(HWND window, LPARAM data)
     const std::string text = wizard::text_of(window);
     if (!text.empty() && IsWindowVisible(window))
         s->all += text + "\n";
-    if (!s->found && !s->part.empty() && text.find(s->part) != std::string::npos)
+    if (!s->found && !s->part.empty() && text.find(s->part) != std::string::npos &&
+        (!s->shown_only || IsWindowVisible(window)))
         s->found = window;
     return TRUE;
 }
@@ -100,7 +102,7 @@ bool wizard::next()
 
 HWND wizard::find_text(HWND root, const std::string& part)
 {
-    text_search s = {part, nullptr, ""};
+    text_search s = {part, nullptr, "", false};
     EnumChildWindows(root, take_text, reinterpret_cast<LPARAM>(&s));
     return s.found;
 }
@@ -116,9 +118,14 @@ std::string wizard::text_of(HWND window)
 
 HWND wizard::wait_for_text(const std::string& part) const
 {
-    for (int waited = 0; waited < 10000; waited += 20) {
-        if (HWND found = find_text(window, part))
-            return found;
+    /* shown, not only made: a page makes its controls before it is shown,
+       and until then its other texts may still be missing and the page
+       it replaces may still be the one shown */
+    for (int waited = 0; waited < 30000; waited += 20) {
+        text_search s = {part, nullptr, "", true};
+        EnumChildWindows(window, take_text, reinterpret_cast<LPARAM>(&s));
+        if (s.found)
+            return s.found;
         Sleep(20);
     }
     return nullptr;
@@ -167,7 +174,7 @@ void wizard::press(HWND box, int button)
 
 std::string wizard::page_texts() const
 {
-    text_search s = {"", nullptr, ""};
+    text_search s = {"", nullptr, "", false};
     EnumChildWindows(window, take_text, reinterpret_cast<LPARAM>(&s));
     return s.all;
 }

@@ -28,8 +28,9 @@ struct wizard {
     /* the first window below root whose text contains part, or null */
     static HWND find_text(HWND root, const std::string& part);
     static std::string text_of(HWND window);
-    /* waits (up to 10 s) until a window of the wizard shows part: a page
-       fills in its texts after it is there; null if none came */
+    /* waits (up to 30 s) until a window of the wizard shows part, on a
+       page that is shown: a page fills in its texts after it is there;
+       null if none came */
     HWND wait_for_text(const std::string& part) const;
     /* waits (up to 20 s) for a message box of the setup whose text holds
        part; null if none came */
