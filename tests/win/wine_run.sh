@@ -152,9 +152,11 @@ copy_template() {
 # stay under RIG/runs/ on the disk.
 shelf=/dev/shm/karvi_rig.$(cd "$rig" && pwd -P | cksum | cut -d' ' -f1)
 template_stamp() { stat -c %i.%Y "$template" 2>/dev/null; }
+# the shelf holds a copy of the template as it now is
+shelf_is_current() { [ "$(cat "$shelf/$kind.stamp" 2>/dev/null)" = "$(template_stamp)" ]; }
 shelve_template() {
     [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] || return 0
-    [ "$(cat "$shelf/$kind.stamp" 2>/dev/null)" = "$(template_stamp)" ] && return 0
+    shelf_is_current && return 0
     local need avail
     need=$(( $(du -sk "$template" | cut -f1) + 2 * 1024 * 1024 ))
     avail=$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')
@@ -175,7 +177,7 @@ source=$template runs=$rig/runs
     fi
     shelve_template
 ) 9>"$rig/$kind.lock" || { echo "wine_run.sh: cannot prepare the $kind prefix (see $log)" >&2; exit 1; }
-if [ "$(cat "$shelf/$kind.stamp" 2>/dev/null)" = "$(template_stamp)" ]; then
+if shelf_is_current; then
     source=$shelf/$kind runs=$shelf/runs
 fi
 
